@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 ZKT_BEGIN_NAMESPACE
@@ -33,6 +34,93 @@ bool ScanInt(const char*& text, UInt32* out) {
 // "%d %d".
 bool ScanOption(const char* line, UInt32* key, UInt32* value) {
     return ScanInt(line, key) && ScanInt(line, value);
+}
+
+// An option's line as "%d %d" writes it, without its line end.
+std::string OptionLine(UInt32 key, UInt32 value) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%d %d", static_cast<int>(static_cast<SInt32>(key)),
+                  static_cast<int>(static_cast<SInt32>(value)));
+    return line;
+}
+
+bool EndsLine(char c) {
+    return c == '\r' || c == '\n' || c == 0;
+}
+
+// The keys of the file's option lines.
+std::set<UInt32> FileKeys(const std::string& text) {
+    std::set<UInt32> keys;
+    LineFileReader reader(text.data(), text.size());
+    char line[kMaxLine + 1];
+    while (reader.NextLine(line, kMaxLine) > 0) {
+        UInt32 key = 0;
+        UInt32 value = 0;
+        if (ScanOption(line, &key, &value))
+            keys.insert(key);
+    }
+    return keys;
+}
+
+// The file's text with the options written in, changing only what must
+// change: the line an option is read from gets its value, the lines of an
+// option no longer held go, and an option the file lacks goes before the
+// first line of a greater key that starts a line (so that a file in key
+// order stays so), else at the end, each ended with lineEnd. Every other
+// line (the user's own) stays where it stands, as do the later lines of a
+// key, which no reader takes. A line the reader takes in pieces keeps
+// every other piece where it was read.
+std::string WithOptions(const std::string& text, const std::map<UInt32, UInt32>& options,
+                        const char* lineEnd) {
+    const std::set<UInt32> inFile = FileKeys(text);
+    std::vector<std::pair<UInt32, UInt32>> added;
+    for (const auto& option : options)
+        if (!inFile.count(option.first))
+            added.push_back(option);
+    auto next = added.begin();
+    std::string out;
+    size_t copied = 0;
+    std::set<UInt32> found;
+    LineFileReader reader(text.data(), text.size());
+    char line[kMaxLine + 1];
+    SInt32 length;
+    while ((length = reader.NextLine(line, kMaxLine)) > 0) {
+        UInt32 key = 0;
+        UInt32 value = 0;
+        if (!ScanOption(line, &key, &value))
+            continue;
+        const size_t start = reader.LineStart();
+        size_t end = start + size_t(length);
+        const bool startsLine = start == 0 || EndsLine(text[start - 1]);
+        const bool first = found.insert(key).second;
+        out.append(text, copied, start - copied);
+        copied = start;
+        for (; first && startsLine && next != added.end() && next->first < key; ++next)
+            out += OptionLine(next->first, next->second) + lineEnd;
+        const auto option = options.find(key);
+        if (option != options.end() && (!first || option->second == value))
+            continue;
+        // A piece cut at the reader's length: the piece before stays whole
+        // as it is cut there anyway, the one after needs a line end.
+        const bool restOfLine = end < text.size() && !EndsLine(text[end]);
+        if (option != options.end()) {
+            out += OptionLine(key, option->second);
+            if (restOfLine)
+                out += lineEnd;
+        } else if (!restOfLine && startsLine && end < text.size()) {
+            // A whole line goes with its line end.
+            end += text.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+        }
+        copied = end;
+    }
+    out.append(text, copied, std::string::npos);
+    for (bool ended = out.empty() || EndsLine(out.back()); next != added.end(); ++next) {
+        if (!ended)
+            out += lineEnd;
+        out += OptionLine(next->first, next->second) + lineEnd;
+        ended = true;
+    }
+    return out;
 }
 
 } // namespace
@@ -86,14 +174,16 @@ void AEUserPrefs::WritePreferences() {
 
 void AEUserPrefs::WriteLocked(const std::string& path) const {
     std::string text;
-    char line[32];
-    for (const auto& option : fOptions) {
-        std::snprintf(line, sizeof line, "%d %d\n",
-                      static_cast<int>(static_cast<SInt32>(option.first)),
-                      static_cast<int>(static_cast<SInt32>(option.second)));
-        text += line;
+    ZktTextForm form;
+    if (ZktReadSettingsText(path.c_str(), text, form)) {
+        const char* const lineEnds[] = {"\n", "\r\n", "\r"};
+        text = WithOptions(text, fOptions, lineEnds[form.lineEnd]);
+    } else {
+        // A file that cannot be read is refused by the rewrite too, which
+        // tells the host; it is left as it is.
+        text = WithOptions(std::string(), fOptions, "\n");
     }
-    // In the file's own encoding; a file that is no text is left as it is.
+    // In the file's own encoding.
     zkt_rewrite_settings_text(path.c_str(), text.data(), text.size());
 }
 

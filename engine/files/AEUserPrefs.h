@@ -1,9 +1,10 @@
 // The user options: numbers in one small text file in the settings folder
-// ("VornakFX ZKT.ini", one "key value" line per option in ascending key
-// order), shared by every plug-in and both engine builds and by every process
-// using the settings folder. Every read of an option reads the file afresh;
-// every change rewrites it whole, atomically and under a lock on
-// "VornakFX ZKT.ini.lock" beside it, and only when a value changed.
+// ("VornakFX ZKT.ini", one "key value" line per option), shared by every
+// plug-in and both engine builds and by every process using the settings
+// folder. Every read of an option reads the file afresh; every change
+// replaces it, atomically and under a lock on "VornakFX ZKT.ini.lock"
+// beside it, and only when a value changed, with only the lines of the
+// options changed: the user's own lines stay where they stand.
 #pragma once
 
 #include "CVkfAppInterface.h"
@@ -34,9 +35,12 @@ public:
     // without its line end included, in UTF-8 or UTF-16 with or without
     // byte-order marks; a missing or unreadable file has none.
     void ReadPreferences();
-    // The file becomes the options, in its own encoding and marks; a
-    // file that cannot be written (or read as text) keeps its old contents
-    // and the host learns of it (zkt_take_settings_failure).
+    // The file's options become the object's: the line each is read from
+    // gets its value, the lines of options the object lacks go and those
+    // the file lacks are added at its end, in its own encoding, marks and
+    // line end; its other lines are kept. A file that cannot be written (or
+    // read as text) keeps its old contents and the host learns of it
+    // (zkt_take_settings_failure).
     void WritePreferences();
     void SetMessageSuppresion(bool suppress) { fSuppressMessages = suppress; }
 

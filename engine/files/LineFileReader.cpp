@@ -50,6 +50,7 @@ SInt32 LineFileReader::NextLine(char* buffer, SInt32 maxLength) {
         buffer[0] = 0;
         return 0;
     }
+    fLineStart = fPosition;
     size_t n = 0;
     while (fPosition + n < fData.size() && fData[fPosition + n] != 0 &&
            n < static_cast<size_t>(maxLength))

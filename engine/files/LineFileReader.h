@@ -24,12 +24,15 @@ public:
     // (which holds maxLength + 1 bytes) and terminates it; answers the
     // characters copied, 0 at the end.
     SInt32 NextLine(char* buffer, SInt32 maxLength);
+    // Where the line NextLine gave last starts in the text.
+    size_t LineStart() const { return fLineStart; }
 
 private:
     void EndLines();
 
     std::vector<char> fData; // line ends replaced by zero bytes
     size_t fPosition = 0;
+    size_t fLineStart = 0;
 };
 
 ZKT_END_NAMESPACE

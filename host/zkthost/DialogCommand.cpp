@@ -11,7 +11,6 @@
 #include "zktport/SettingsFile.h"
 
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <ostream>
@@ -21,14 +20,40 @@ namespace zkthost {
 
 namespace {
 
-// The options file's; none when there is no file.
+// Read as the engine reads the file: a return, a feed or a zero byte ends
+// a line, and the first line of a key counts.
+std::map<uint32_t, uint32_t> ParseUserOptionsText(const std::string& text) {
+    std::map<uint32_t, uint32_t> options;
+    std::string line;
+    auto take = [&] {
+        std::istringstream words(line);
+        uint32_t key = 0, value = 0;
+        if (words >> key >> value)
+            options.emplace(key, value);
+        line.clear();
+    };
+    for (const char c : text) {
+        if (c == '\r' || c == '\n' || c == '\0')
+            take();
+        else
+            line += c;
+    }
+    take();
+    return options;
+}
+
+// The options file's; none when there is no file or it cannot be read (a
+// FIFO is refused, never waited on).
 std::map<uint32_t, uint32_t> ReadUserOptions() {
     char folder[4096] = {0};
     const size_t length = zkt_settings_folder(folder, sizeof folder);
     if (length == 0 || length >= sizeof folder)
         return {};
-    std::ifstream file(std::string(folder) + "/" ZKT_USER_OPTIONS_FILE, std::ios::binary);
-    return ParseUserOptions(file);
+    std::string text;
+    ZktTextForm form;
+    if (!ZktReadSettingsText((std::string(folder) + "/" ZKT_USER_OPTIONS_FILE).c_str(), text, form))
+        return {};
+    return ParseUserOptionsText(text);
 }
 
 void ReportChanges(const std::map<uint32_t, uint32_t>& before,
@@ -98,30 +123,12 @@ int RunDialog(EffectInstance& instance, const std::string& name, std::ostream& o
 } // namespace
 
 std::map<uint32_t, uint32_t> ParseUserOptions(std::istream& in) {
-    // Read as the engine reads the file: a return, a feed or a zero byte
-    // ends a line, and the first line of a key counts.
-    std::map<uint32_t, uint32_t> options;
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ZktTextForm form;
     std::string text;
     if (!ZktDecodeSettingsText(bytes.data(), bytes.size(), text, form))
-        return options;
-    std::string line;
-    auto take = [&] {
-        std::istringstream words(line);
-        uint32_t key = 0, value = 0;
-        if (words >> key >> value)
-            options.emplace(key, value);
-        line.clear();
-    };
-    for (const char c : text) {
-        if (c == '\r' || c == '\n' || c == '\0')
-            take();
-        else
-            line += c;
-    }
-    take();
-    return options;
+        return {};
+    return ParseUserOptionsText(text);
 }
 
 int RunDialogCommand(const std::vector<std::string>& words, const std::string& file,

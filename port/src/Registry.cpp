@@ -1,6 +1,7 @@
 #include "zktport/Registry.h"
 
 #include "SettingsFolder.h"
+#include "SettingsIo.h"
 
 #include "zktport/LastError.h"
 #include "zktport/SettingsFile.h"
@@ -11,10 +12,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <map>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,20 +24,33 @@ enum Hive { kClassesRoot, kLocalMachine };
 
 const char* const kHiveFiles[] = {"HKEY_CLASSES_ROOT.reg", "HKEY_LOCAL_MACHINE.reg"};
 
+constexpr size_t kNoLine = std::string::npos;
+
 struct Value {
     std::string name; // empty for the default value
     DWORD type = REG_SZ;
     std::string text;
     uint32_t number = 0;
+    size_t line = kNoLine; // the file's line it is read from
 };
 
 struct KeyNode {
     std::string path;
     std::vector<Value> values;
+    size_t lastLine = kNoLine; // the last line of the file's last section of it
+};
+
+// A line of a hive file: its text from start to end, its line end to next.
+struct Line {
+    size_t start, end, next;
 };
 
 struct Store {
     std::vector<KeyNode> keys;
+    // The file as read, so that a save keeps every line it does not change.
+    std::string text;
+    std::vector<Line> lines;
+    bool readable = true;
 };
 
 struct OpenKey {
@@ -220,19 +233,39 @@ std::string HiveFile(Hive hive) {
     return folder.empty() ? std::string() : folder + "/" + kHiveFiles[hive];
 }
 
+// Lines end at a return, a feed or both; the last one at the end of the
+// file.
+std::vector<Line> SplitLines(const std::string& text) {
+    std::vector<Line> lines;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        size_t next = end;
+        if (next < text.size())
+            next += text.compare(next, 2, "\r\n") == 0 ? 2 : 1;
+        lines.push_back(Line{start, end, next});
+        start = next;
+    }
+    return lines;
+}
+
+// A line's words: blanks after its last word are no part of it.
+std::string Words(const std::string& text, const Line& line) {
+    std::string words = text.substr(line.start, line.end - line.start);
+    words.erase(words.find_last_not_of(" \t") + 1);
+    return words;
+}
+
 Store Load(Hive hive) {
     Store store;
-    std::ifstream in(HiveFile(hive), std::ios::binary);
-    std::ostringstream whole;
-    whole << in.rdbuf();
-    const std::string text = whole.str();
+    std::string why;
+    // A file that cannot be read holds no keys, and is never written over.
+    store.readable = zktport::ReadSettingsFile(HiveFile(hive), store.text, why);
+    if (!store.readable)
+        store.text.clear();
+    store.lines = SplitLines(store.text);
     KeyNode* current = nullptr;
-    // Lines end at a return or a feed, the last one at the end of the file;
-    // blanks after a line's last word are no part of it.
-    for (size_t start = 0, end = 0; start < text.size(); start = end + 1) {
-        end = std::min(text.find_first_of("\r\n", start), text.size());
-        std::string line = text.substr(start, end - start);
-        line.erase(line.find_last_not_of(" \t") + 1);
+    for (size_t i = 0; i < store.lines.size(); ++i) {
+        const std::string line = Words(store.text, store.lines[i]);
         if (line.empty() || line[0] == '#')
             continue;
         if (line[0] == '[') {
@@ -241,13 +274,17 @@ Store Load(Hive hive) {
             if (end == std::string::npos || end < 1)
                 continue;
             std::string path = JoinPath(line.substr(1, end - 1), nullptr);
-            if (!path.empty())
+            if (!path.empty()) {
                 current = &MakeNode(store, path);
+                current->lastLine = i;
+            }
             continue;
         }
         Value v;
         if (!current || !ParseValue(line, v))
             continue;
+        v.line = i;
+        current->lastLine = i;
         auto same = std::find_if(current->values.begin(), current->values.end(),
                                  [&](const Value& o) { return SameName(o.name, v.name); });
         if (same != current->values.end())
@@ -258,27 +295,74 @@ Store Load(Hive hive) {
     return store;
 }
 
+std::string ValueLine(const Value& v) {
+    std::string line = (v.name.empty() ? std::string("@") : Quote(v.name)) + "=";
+    if (v.type == REG_DWORD) {
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08x", v.number);
+        return line + "dword:" + hex;
+    }
+    return line + "sz:" + Quote(v.text);
+}
+
+// Whether the file's line still says what the value holds.
+bool LineHolds(const std::string& line, const Value& v) {
+    Value read;
+    return ParseValue(line, read) && read.type == v.type &&
+           (v.type == REG_DWORD ? read.number == v.number : read.text == v.text);
+}
+
+// Writes the store over the file it was read from, changing only what
+// changed: a value's line where it stands, a new value after the last line
+// of its key's last section, a new key at the end. Every other line (the
+// user's comments among them) stays as it was.
 bool Save(Hive hive, const Store& store) {
     std::string file = HiveFile(hive);
-    if (file.empty())
+    if (file.empty() || !store.readable)
         return false;
-    std::ostringstream out;
-    out << "# ZKT settings store\n";
+    const std::string& text = store.text;
+    const std::vector<Line>& lines = store.lines;
+    const std::string lineEnd = lines.empty() || lines[0].next == lines[0].end
+                                    ? std::string("\n")
+                                    : text.substr(lines[0].end, lines[0].next - lines[0].end);
+    std::map<size_t, const Value*> read;
+    std::map<size_t, std::vector<const KeyNode*>> after;
+    std::vector<const KeyNode*> added;
     for (const KeyNode& k : store.keys) {
-        out << "[" << k.path << "]\n";
-        for (const Value& v : k.values) {
-            out << (v.name.empty() ? std::string("@") : Quote(v.name)) << "=";
-            if (v.type == REG_DWORD) {
-                char hex[9];
-                std::snprintf(hex, sizeof hex, "%08x", v.number);
-                out << "dword:" << hex << "\n";
-            } else {
-                out << "sz:" << Quote(v.text) << "\n";
-            }
-        }
+        for (const Value& v : k.values)
+            if (v.line != kNoLine)
+                read[v.line] = &v;
+        if (k.lastLine != kNoLine)
+            after[k.lastLine].push_back(&k);
+        else
+            added.push_back(&k);
     }
-    const std::string text = out.str();
-    return zkt_settings_replace(file.c_str(), text.data(), text.size()) != 0;
+    std::string out = text.empty() ? "# ZKT settings store" + lineEnd : std::string();
+    auto add = [&](const std::string& line) {
+        if (!out.empty() && out.back() != '\n' && out.back() != '\r')
+            out += lineEnd;
+        out += line + lineEnd;
+    };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        const auto value = read.find(i);
+        if (value != read.end() && !LineHolds(Words(text, line), *value->second))
+            out += ValueLine(*value->second) + text.substr(line.end, line.next - line.end);
+        else
+            out.append(text, line.start, line.next - line.start);
+        const auto keys = after.find(i);
+        if (keys != after.end())
+            for (const KeyNode* k : keys->second)
+                for (const Value& v : k->values)
+                    if (v.line == kNoLine)
+                        add(ValueLine(v));
+    }
+    for (const KeyNode* k : added) {
+        add("[" + k->path + "]");
+        for (const Value& v : k->values)
+            add(ValueLine(v));
+    }
+    return zkt_settings_replace(file.c_str(), out.data(), out.size()) != 0;
 }
 
 // Serialises the processes sharing the settings folder.
@@ -302,8 +386,8 @@ bool Writable(Hive hive) {
     std::string folder = Folder();
     if (folder.empty() || !zktport::MakeFolders(folder) || access(folder.c_str(), W_OK) != 0)
         return false;
-    std::string file = HiveFile(hive);
-    return access(file.c_str(), F_OK) != 0 || access(file.c_str(), W_OK) == 0;
+    std::string why;
+    return zktport::SettingsReplaceable(HiveFile(hive), why);
 }
 
 bool WantsWrite(REGSAM access) {
@@ -473,10 +557,12 @@ extern "C" LONG RegSetValueExA(HKEY key, const char* name, DWORD, DWORD type, co
     }
     auto same = std::find_if(node.values.begin(), node.values.end(),
                              [&](const Value& o) { return SameName(o.name, v.name); });
-    if (same != node.values.end())
+    if (same != node.values.end()) {
+        v.line = same->line;
         *same = v;
-    else
+    } else {
         node.values.push_back(v);
+    }
     return Save(hive, store) ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 

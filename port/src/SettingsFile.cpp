@@ -2,9 +2,11 @@
 
 #include "CopyOut.h"
 #include "SettingsFolder.h"
+#include "SettingsIo.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,20 +19,72 @@
 
 namespace {
 
-// The whole file; false when it cannot be read (a missing file reads empty).
-bool ReadAll(const char* path, std::string& out) {
-    out.clear();
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT;
+// What a name that is no regular file is, in words; null for a file.
+const char* NotAFile(mode_t mode) {
+    if (S_ISREG(mode))
+        return nullptr;
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "an unknown kind of file";
+}
+
+bool Fail(int error, const std::string& words, std::string& why) {
+    why = words;
+    errno = error;
+    return false;
+}
+
+bool Fail(int error, std::string& why) {
+    return Fail(error, std::strerror(error), why);
+}
+
+// Refuses what is no regular file: false with errno and why.
+bool IsFile(const struct stat& st, std::string& why) {
+    const char* kind = NotAFile(st.st_mode);
+    return !kind || Fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL,
+                         std::string("it is ") + kind + ", not a regular file", why);
+}
+
+// Opens the regular file at path for reading without waiting on it: a
+// FIFO put in its place after the look is refused as well. -1 with errno
+// and why; ENOENT for a missing file.
+int OpenFile(const std::string& path, std::string& why) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        Fail(errno, why);
+        return -1;
+    }
+    if (!IsFile(st, why))
+        return -1;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        Fail(errno, why);
+        return -1;
+    }
+    if (fstat(fd, &st) != 0 || !IsFile(st, why)) {
+        const int error = errno;
+        if (why.empty())
+            why = std::strerror(error);
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+bool ReadFrom(int fd, std::string& out) {
     char buffer[4096];
     ssize_t n;
     while ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
         if (n > 0)
             out.append(buffer, size_t(n));
-    const bool ok = n == 0;
-    close(fd);
-    return ok;
+    return n == 0;
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -93,26 +147,30 @@ size_t MarkRun(const unsigned char* data, size_t size, const unsigned char* mark
     return at;
 }
 
-// UTF-16 without a mark: in most units one half is zero (ASCII text) and
-// in no unit the other half alone, so a UTF-8 file with a zero byte as a
-// line end is not taken for it.
-int UnmarkedUtf16(const unsigned char* data, size_t size) {
-    if (size < 2 || size % 2 != 0)
-        return ZKT_TEXT_UTF8;
-    size_t highZero = 0;
-    size_t lowZero = 0;
-    for (size_t at = 0; at < size; at += 2) {
-        if (data[at] != 0 && data[at + 1] == 0)
-            ++highZero;
-        else if (data[at] == 0 && data[at + 1] != 0)
-            ++lowZero;
+// Text without a mark in units of width bytes (2: UTF-16, 4: UTF-32), told
+// by where its zero bytes fall: in most whole units every byte but the
+// first (little-endian) or the last (big-endian) is zero, as in ASCII text,
+// and in no unit is it the other way round. ZKT_TEXT_UTF16LE for little,
+// ZKT_TEXT_UTF16BE for big, 0 for neither.
+int UnmarkedUnits(const unsigned char* data, size_t size, size_t width) {
+    size_t little = 0;
+    size_t big = 0;
+    const size_t units = size / width;
+    for (size_t at = 0; at < units * width; at += width) {
+        const unsigned char* unit = data + at;
+        bool restZero = true;
+        for (size_t i = 1; i + 1 < width; ++i)
+            restZero = restZero && unit[i] == 0;
+        if (restZero && unit[0] != 0 && unit[width - 1] == 0)
+            ++little;
+        else if (restZero && unit[0] == 0 && unit[width - 1] != 0)
+            ++big;
     }
-    const size_t units = size / 2;
-    if (highZero * 2 > units && lowZero == 0)
+    if (little * 2 > units && big == 0)
         return ZKT_TEXT_UTF16LE;
-    if (lowZero * 2 > units && highZero == 0)
+    if (big * 2 > units && little == 0)
         return ZKT_TEXT_UTF16BE;
-    return ZKT_TEXT_UTF8;
+    return 0;
 }
 
 void AppendUtf8(std::string& out, unsigned long c) {
@@ -153,19 +211,33 @@ unsigned long NextUtf8(const unsigned char* text, size_t size, size_t& at) {
 bool Decode(const unsigned char* data, size_t size, ZktTextForm& form, std::string& text) {
     form = ZktTextForm{ZKT_TEXT_UTF8, 0, ZKT_LINE_END_LF, nullptr};
     text.clear();
+    static const char* const kUtf32 = "it is UTF-32 text";
     if (size >= 4 && ((data[0] == 0xFF && data[1] == 0xFE && data[2] == 0 && data[3] == 0) ||
                       (data[0] == 0 && data[1] == 0 && data[2] == 0xFE && data[3] == 0xFF))) {
-        form.unreadable = "it is UTF-32 text";
+        form.unreadable = kUtf32;
         return false;
     }
     static const unsigned char le[] = {0xFF, 0xFE};
     static const unsigned char be[] = {0xFE, 0xFF};
-    if ((form.marks = MarkRun(data, size, le, 2)) > 0)
+    if ((form.marks = MarkRun(data, size, le, 2)) > 0) {
         form.encoding = ZKT_TEXT_UTF16LE;
-    else if ((form.marks = MarkRun(data, size, be, 2)) > 0)
+    } else if ((form.marks = MarkRun(data, size, be, 2)) > 0) {
         form.encoding = ZKT_TEXT_UTF16BE;
-    else if ((form.marks = MarkRun(data, size, kUtf8Mark, 3)) == 0)
-        form.encoding = UnmarkedUtf16(data, size);
+    } else if ((form.marks = MarkRun(data, size, kUtf8Mark, 3)) == 0 && size > 0 &&
+               std::memchr(data, 0, size)) {
+        // Zero bytes, which no UTF-8 text holds: UTF-32 or UTF-16, told by
+        // where they fall, or no text.
+        if (UnmarkedUnits(data, size, 4) != 0) {
+            form.unreadable = kUtf32;
+            return false;
+        }
+        form.encoding = UnmarkedUnits(data, size, 2);
+    }
+    if (form.encoding == ZKT_TEXT_UTF8 && size > form.marks &&
+        std::memchr(data + form.marks, 0, size - form.marks)) {
+        form.unreadable = "it holds zero bytes, as no UTF-8 text does, and it is no UTF-16 text";
+        return false;
+    }
     if (form.encoding == ZKT_TEXT_UTF8) {
         text.assign(reinterpret_cast<const char*>(data) + form.marks, size - form.marks);
     } else {
@@ -238,24 +310,19 @@ std::string Encode(const ZktTextForm& form, const std::string& text, bool withMa
     return out;
 }
 
-// The file's bytes and its text; false with errno (EILSEQ: no text, as
-// form.unreadable says).
-bool ReadText(const char* path, std::string& bytes, std::string& text, ZktTextForm& form) {
+// The file's bytes and its text; false with errno and why (EILSEQ: no
+// text, as form.unreadable says).
+bool ReadText(const char* path, std::string& bytes, std::string& text, ZktTextForm& form,
+              std::string& why) {
     form = ZktTextForm{ZKT_TEXT_UTF8, 0, ZKT_LINE_END_LF, nullptr};
-    if (!ReadAll(path, bytes))
+    if (!zktport::ReadSettingsFile(path, bytes, why))
         return false;
     if (!Decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), form, text)) {
+        why = form.unreadable;
         errno = EILSEQ;
         return false;
     }
     return true;
-}
-
-// The words of a failure on path: the reason the bytes are no text, or the
-// system's.
-std::string Reason(const ZktTextForm& form, int error) {
-    return error == EILSEQ && form.unreadable ? std::string(form.unreadable)
-                                              : std::string(std::strerror(error));
 }
 
 // Makes the settings folder when needed; false with the folder and the
@@ -267,11 +334,188 @@ bool MakeSettingsFolder(const std::string& folder, std::string& why) {
     return false;
 }
 
-int Replace(const char* path, const std::string& bytes) {
-    return zkt_settings_replace(path, bytes.data(), bytes.size());
+// The file a write of a name replaces: the name's own, or the one its
+// symbolic links lead to, which a dangling link names before it exists.
+struct Target {
+    std::string path;
+    bool exists = false;
+    struct stat st = {};
+};
+
+// The folder part of path with its last slash; empty for a bare name.
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Follows path's symbolic links to the file they lead to. False with
+// errno and why: a loop of links, a dangling link whose folder is not
+// there.
+bool Resolve(const std::string& path, Target& target, std::string& why) {
+    target.path = path;
+    for (int links = 0;; ++links) {
+        if (lstat(target.path.c_str(), &target.st) != 0) {
+            if (errno != ENOENT)
+                return Fail(errno, why);
+            target.exists = false;
+            if (links == 0)
+                return true;
+            // A dangling link: the file it names is made, where its folder is.
+            const std::string folder = FolderOf(target.path);
+            struct stat st;
+            if (stat(folder.empty() ? "." : folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                return true;
+            return Fail(ENOENT,
+                        "it is a link to " + target.path + ", whose folder " +
+                            (folder.empty() ? "." : folder) + " is not there",
+                        why);
+        }
+        if (!S_ISLNK(target.st.st_mode)) {
+            target.exists = true;
+            return true;
+        }
+        if (links == 40) // the system's own limit
+            return Fail(ELOOP, why);
+        std::string link(256, '\0');
+        ssize_t n;
+        while ((n = readlink(target.path.c_str(), link.data(), link.size())) >=
+               ssize_t(link.size()))
+            link.resize(link.size() * 2);
+        if (n <= 0)
+            return Fail(n < 0 ? errno : ENOENT, why);
+        link.resize(size_t(n));
+        target.path = link[0] == '/' ? link : FolderOf(target.path) + link;
+    }
+}
+
+// Whether the target of path may be replaced: a regular file whose owner
+// may write it, by its mode bits (root may write any file, yet a file the
+// user made read-only stays so), and that has one name only, as a file put
+// in its place would part its names and a write in place could be read
+// half done. False with errno and why.
+bool Replaceable(const Target& target, const std::string& path, std::string& why) {
+    if (!target.exists)
+        return true;
+    const struct stat& st = target.st;
+    bool ok = true;
+    if (!IsFile(st, why)) {
+        ok = false;
+    } else if (!(st.st_mode & S_IWUSR)) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
+        ok = Fail(EACCES, std::string("it is read-only: its mode is ") + mode, why);
+    } else if (faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
+        ok = Fail(errno, why);
+    } else if (st.st_nlink > 1) {
+        ok = Fail(EMLINK,
+                  "it has " + std::to_string(st.st_nlink) +
+                      " names (hard links), which a new file in its place would part; keep it "
+                      "under one name (a symbolic link may give it another)",
+                  why);
+    }
+    if (!ok && target.path != path) {
+        const int error = errno;
+        why = "it is a link to " + target.path +
+              (why.compare(0, 3, "it ") == 0 ? ", and that " + why.substr(3) : ": " + why);
+        errno = error;
+    }
+    return ok;
+}
+
+// Whether the regular file at path holds exactly size bytes of data.
+bool Holds(const std::string& path, const char* data, size_t size) {
+    std::string why;
+    const int fd = OpenFile(path, why);
+    if (fd < 0)
+        return false;
+    std::string old;
+    const bool read = ReadFrom(fd, old);
+    close(fd);
+    return read && old.size() == size && std::memcmp(old.data(), data, size) == 0;
+}
+
+// zkt_settings_replace, with the words of a failure in why.
+bool ReplaceFile(const char* path, const char* data, size_t size, std::string& why) {
+    Target target;
+    if (!Resolve(path, target, why))
+        return false;
+    // A file that holds the bytes already is left alone, whatever it is.
+    if (target.exists && S_ISREG(target.st.st_mode) && size_t(target.st.st_size) == size &&
+        Holds(target.path, data, size))
+        return true;
+    if (!Replaceable(target, path, why))
+        return false;
+    // The temporary lies beside the file a link leads to, so that the
+    // rename replaces that file and the link stays.
+    static std::atomic<unsigned> counter{0};
+    const std::string temp = target.path + ".tmp." + std::to_string(getpid()) + "." +
+                             std::to_string(counter.fetch_add(1));
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return Fail(errno, why);
+    bool ok = true;
+    if (target.exists) {
+        // The file keeps its owner where the process may give it away
+        // (root; elsewhere another user's file becomes the process's, as
+        // any replacement makes it), then its mode, which a change of owner
+        // would clear the set-ID bits of.
+        struct stat made;
+        if (fstat(fd, &made) == 0 &&
+            (made.st_uid != target.st.st_uid || made.st_gid != target.st.st_gid))
+            ok = fchown(fd, target.st.st_uid, target.st.st_gid) == 0 || errno == EPERM;
+        ok = ok && fchmod(fd, target.st.st_mode & 07777) == 0;
+    }
+    ok = ok && WriteAll(fd, data, size) && fsync(fd) == 0;
+    int error = ok ? 0 : errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && std::rename(temp.c_str(), target.path.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (ok)
+        return true;
+    why = std::strerror(error);
+    if (unlink(temp.c_str()) != 0)
+        why += "; the temporary " + temp + " is left (it may be deleted)";
+    errno = error;
+    return false;
+}
+
+// ReplaceFile, a failure noted for the host.
+bool Replace(const char* path, const char* data, size_t size, std::string& why) {
+    if (ReplaceFile(path, data, size, why))
+        return true;
+    const int error = errno;
+    NoteFailure(path, why);
+    errno = error;
+    return false;
 }
 
 } // namespace
+
+namespace zktport {
+
+bool ReadSettingsFile(const std::string& path, std::string& out, std::string& why) {
+    out.clear();
+    const int fd = OpenFile(path, why);
+    if (fd < 0)
+        return errno == ENOENT;
+    const bool ok = ReadFrom(fd, out) || Fail(errno, why);
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return ok;
+}
+
+bool SettingsReplaceable(const std::string& path, std::string& why) {
+    Target target;
+    return Resolve(path, target, why) && Replaceable(target, path, why);
+}
+
+} // namespace zktport
 
 extern "C" int zkt_settings_lock(const char* lockPath, int exclusive) {
     if (!lockPath)
@@ -297,37 +541,8 @@ extern "C" int zkt_settings_replace(const char* path, const void* data, size_t s
         errno = EINVAL;
         return 0;
     }
-    const char* bytes = static_cast<const char*>(data);
-    std::string old;
-    if (ReadAll(path, old) && old.size() == size && std::memcmp(old.data(), bytes, size) == 0 &&
-        access(path, F_OK) == 0)
-        return 1;
-    static std::atomic<unsigned> counter{0};
-    const std::string temp = std::string(path) + ".tmp." + std::to_string(getpid()) + "." +
-                             std::to_string(counter.fetch_add(1));
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        const int error = errno;
-        NoteFailure(path, std::strerror(error));
-        errno = error;
-        return 0;
-    }
-    bool ok = WriteAll(fd, bytes, size) && fsync(fd) == 0;
-    int error = ok ? 0 : errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && std::rename(temp.c_str(), path) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        unlink(temp.c_str());
-        NoteFailure(path, std::strerror(error));
-        errno = error;
-    }
-    return ok ? 1 : 0;
+    std::string why;
+    return Replace(path, static_cast<const char*>(data), size, why) ? 1 : 0;
 }
 
 extern "C" const char* zkt_fresh_user_options(void) {
@@ -362,11 +577,12 @@ extern "C" char* zkt_read_settings_text(const char* path, size_t* length, ZktTex
     ZktTextForm found;
     std::string bytes;
     std::string text;
+    std::string why;
     if (!path) {
         errno = EINVAL;
         return nullptr;
     }
-    const bool ok = ReadText(path, bytes, text, found);
+    const bool ok = ReadText(path, bytes, text, found, why);
     const int error = errno;
     if (form)
         *form = found;
@@ -394,15 +610,17 @@ extern "C" int zkt_rewrite_settings_text(const char* path, const char* text, siz
     ZktTextForm form;
     std::string bytes;
     std::string old;
-    if (!ReadText(path, bytes, old, form)) {
+    std::string why;
+    if (!ReadText(path, bytes, old, form, why)) {
         const int error = errno;
-        NoteFailure(path, Reason(form, error));
+        NoteFailure(path, why);
         errno = error;
         return 0;
     }
-    // The lines end as the text ends them: the engine writes "%d %d\n".
+    // The lines end as the text ends them.
     form.lineEnd = ZKT_LINE_END_LF;
-    return Replace(path, Encode(form, std::string(text, size), true));
+    const std::string encoded = Encode(form, std::string(text, size), true);
+    return Replace(path, encoded.data(), encoded.size(), why) ? 1 : 0;
 }
 
 extern "C" int zkt_take_settings_failure(char* path, size_t pathSize, char* reason,
@@ -435,12 +653,15 @@ extern "C" int zkt_user_options_usable(char* remedy, size_t remedySize) {
     std::string bytes;
     std::string text;
     ZktTextForm form;
-    if (ReadText(path.c_str(), bytes, text, form))
-        return 1;
-    zktport::CopyOut("save " + path + " as UTF-8 or UTF-16 text (it cannot be read: " +
-                         Reason(form, errno) + ")",
-                     remedy, remedySize);
-    return 0;
+    std::string why;
+    if (!ReadText(path.c_str(), bytes, text, form, why))
+        problem = (errno == EILSEQ ? "save " + path + " as UTF-8 or UTF-16 text"
+                                   : "let " + path + " be a text file") +
+                  " (it cannot be read: " + why + ")";
+    else if (!zktport::SettingsReplaceable(path, why))
+        problem = "let " + path + " be written (" + why + ")";
+    zktport::CopyOut(problem, remedy, remedySize);
+    return problem.empty() ? 1 : 0;
 }
 
 extern "C" int zkt_seed_user_options(char* why, size_t whySize) {
@@ -458,9 +679,10 @@ extern "C" int zkt_seed_user_options(char* why, size_t whySize) {
     std::string bytes;
     std::string text;
     ZktTextForm form;
-    if (!ReadText(path.c_str(), bytes, text, form)) {
-        zktport::CopyOut(path + " cannot be read: " + Reason(form, errno) + "; it is left as it is",
-                         why, whySize);
+    std::string reason;
+    if (!ReadText(path.c_str(), bytes, text, form, reason)) {
+        zktport::CopyOut(path + " cannot be read: " + reason + "; it is left as it is", why,
+                         whySize);
         return 0;
     }
     // Lines end where the engine's reader ends them, zero bytes included.
@@ -492,8 +714,9 @@ extern "C" int zkt_seed_user_options(char* why, size_t whySize) {
     // one first.
     if (!text.empty() && lineEnds.find(text.back()) == std::string::npos)
         added = "\n" + added;
-    if (!Replace(path.c_str(), bytes + Encode(form, added, false))) {
-        zktport::CopyOut("cannot write " + path + ": " + std::strerror(errno), why, whySize);
+    const std::string seeded = bytes + Encode(form, added, false);
+    if (!Replace(path.c_str(), seeded.data(), seeded.size(), reason)) {
+        zktport::CopyOut("cannot write " + path + ": " + reason, why, whySize);
         return 0;
     }
     return 1;

@@ -24,8 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text;
     if (ZktDecodeSettingsText(data, size, text, form))
         zkt_encode_settings_text(&form, text.data(), text.size(), 1, nullptr, 0);
-    // The host's seeding reads the same file, then the engine its result.
+    // The host's seeding reads the same file, then the engine its result:
+    // a line changed, one added among the user's lines, then every option
+    // line dropped (an object without options).
     zkt_seed_user_options(nullptr, 0);
-    prefs.SetOGLRenderState(prefs.GetOGLRenderState());
+    prefs.SetOGLRenderState(prefs.GetOGLRenderState() == 3 ? 0 : 3);
+    prefs.SetUserPrefsOption(6, 1);
+    AEUserPrefs().WritePreferences();
     return 0;
 }

@@ -71,7 +71,6 @@ TEST(HostEvents, UserOptionsAreReadAsTheEngineReadsThem) {
         {"CR", "3 1\r4 268435456\r5 0\r"},
         {"trailing blanks", "3 1 \n4 268435456\t\n5 0  "},
         {"first line of a key, a torn last line", "3 1\n5 0\n4 268435456\n5 3\n7"},
-        {"zero byte", std::string("3 1") + '\0' + "4 268435456\n5 0"},
         {"UTF-16 LE", "\xFF\xFE" + Utf16("3 1\n4 268435456\n5 0", true)},
     };
     const std::map<uint32_t, uint32_t> want = {{3, 1}, {4, 268435456}, {5, 0}};
@@ -79,6 +78,9 @@ TEST(HostEvents, UserOptionsAreReadAsTheEngineReadsThem) {
         std::istringstream in(c.text);
         EXPECT_EQ(want, ParseUserOptions(in)) << c.name;
     }
+    // A zero byte where no UTF-16 has it: no text, so no options.
+    std::istringstream zero(std::string("3 1") + '\0' + "4 268435456\n5 0");
+    EXPECT_TRUE(ParseUserOptions(zero).empty());
 }
 
 TEST(HostEvents, RowsStandUnderEachOtherAndThePortGivesTheContext) {

@@ -225,6 +225,88 @@ TEST(Registry, EveryLineThatScansIsKept) {
     }
 }
 
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A change writes only what changed: the user's comments, blank lines and
+// lines that are no value stay where they stand, a changed value keeps its
+// place, a new value follows its key's last line and a new key comes last,
+// all in the file's line ends.
+TEST(Registry, AChangeKeepsTheUsersLines) {
+    RegistryHome home;
+    const std::string file = home.path() + "/registry/HKEY_LOCAL_MACHINE.reg";
+    zkt_make_folders((home.path() + "/registry").c_str());
+    const std::string head = "# ZKT settings store\r\n# my note\r\n[Software\\Mine]\r\n";
+    const std::string tail = "\r\n# about B\r\n[B]\r\nnot a value\r\n\"x\"=dword:0000000A\r\n";
+    std::ofstream(file, std::ios::binary) << head << "\"Key\"=sz:\"value\"" << tail;
+    HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\Mine");
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "New", 0, REG_SZ, Bytes("n"), 2));
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "key", 0, REG_SZ, Bytes("changed"), 8));
+    RegCloseKey(key);
+    key = Create(HKEY_LOCAL_MACHINE, "B");
+    const DWORD ten = 10;
+    // The same value written again leaves its line as the user wrote it.
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegSetValueExA(key, "x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&ten), 4));
+    RegCloseKey(key);
+    RegCloseKey(Create(HKEY_LOCAL_MACHINE, "C"));
+    EXPECT_EQ(head + "\"key\"=sz:\"changed\"\r\n\"New\"=sz:\"n\"" + tail + "[C]\r\n",
+              FileText(file));
+}
+
+// A hive file kept as the user keeps it: a link to a private file is
+// written through, a read-only file or one of several names is read but
+// never written, and a FIFO is never waited on.
+TEST(Registry, TheFileIsWrittenWhereTheUserKeepsIt) {
+    RegistryHome home;
+    const std::string folder = home.path() + "/registry";
+    const std::string file = folder + "/HKEY_LOCAL_MACHINE.reg";
+    const std::string mine = home.path() + "/mine.reg";
+    zkt_make_folders(folder.c_str());
+    const std::string text = "[K]\n\"a\"=sz:\"kept\"\n";
+    std::ofstream(mine, std::ios::binary) << text;
+    chmod(mine.c_str(), 0600);
+    ASSERT_EQ(0, symlink("../mine.reg", file.c_str()));
+    HKEY key = Create(HKEY_LOCAL_MACHINE, "K");
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "b", 0, REG_SZ, Bytes("new"), 4));
+    RegCloseKey(key);
+    EXPECT_EQ(text + "\"b\"=sz:\"new\"\n", FileText(mine));
+    struct stat st;
+    ASSERT_EQ(0, lstat(file.c_str(), &st));
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(0, stat(mine.c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 07777);
+
+    for (const char* kept : {"read-only", "two names"}) {
+        SCOPED_TRACE(kept);
+        unlink(file.c_str());
+        std::ofstream(file, std::ios::binary) << text;
+        if (std::string(kept) == "read-only")
+            chmod(file.c_str(), 0444);
+        else
+            ASSERT_EQ(0, link(file.c_str(), (home.path() + "/other.reg").c_str()));
+        EXPECT_EQ(ERROR_ACCESS_DENIED, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "K", 0, KEY_WRITE, &key));
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "K", 0, KEY_READ, &key));
+        char value[16] = "";
+        DWORD size = sizeof value;
+        EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "a", nullptr, nullptr,
+                                                  reinterpret_cast<BYTE*>(value), &size));
+        EXPECT_STREQ("kept", value);
+        RegCloseKey(key);
+        EXPECT_EQ(text, FileText(file));
+    }
+
+    unlink(file.c_str());
+    ASSERT_EQ(0, mkfifo(file.c_str(), 0644));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "K", 0, KEY_READ, &key));
+    EXPECT_NE(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, "K", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                             nullptr, &key, nullptr));
+    ASSERT_EQ(0, lstat(file.c_str(), &st));
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST(Registry, TextsSurviveTheFileWhateverTheyHold) {
     RegistryHome home;
     HKEY key = Create(HKEY_LOCAL_MACHINE, "Odd");

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace {
@@ -91,8 +92,183 @@ TEST(SettingsFile, AFailedReplaceKeepsTheOldFile) {
     char reason[256];
     ASSERT_EQ(1, zkt_take_settings_failure(failed, sizeof failed, reason, sizeof reason));
     EXPECT_EQ(folder, failed);
-    EXPECT_STREQ(std::strerror(EISDIR), reason);
+    EXPECT_STREQ("it is a folder, not a regular file", reason);
     EXPECT_EQ(0, zkt_take_settings_failure(failed, sizeof failed, reason, sizeof reason));
+}
+
+mode_t Mode(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The words the last failed write left, or "" when none failed.
+std::string TakeReason(const std::string& path) {
+    char failed[4096];
+    char reason[1024];
+    if (!zkt_take_settings_failure(failed, sizeof failed, reason, sizeof reason))
+        return "";
+    EXPECT_EQ(path, failed);
+    return reason;
+}
+
+// A settings file that is a link, private, read-only, of several names or
+// no file at all: a replacement writes where and as the user keeps it, or
+// refuses in words and leaves everything as it was.
+TEST(SettingsFile, AReplaceWritesWhereAndAsTheUserKeepsTheFile) {
+    ScratchFolder scratch;
+    const std::string home = scratch / "home";
+    const std::string mine = scratch / "mine"; // the user's own folder
+    const std::string path = home + "/options.ini";
+    auto fresh = [&] {
+        fs::remove_all(home);
+        fs::remove_all(mine);
+        fs::create_directories(home);
+        fs::create_directories(mine);
+    };
+    auto write = [](const std::string& file, mode_t mode) {
+        ASSERT_TRUE(Replace(file, "old\n"));
+        ASSERT_EQ(0, chmod(file.c_str(), mode));
+    };
+
+    // A link to the user's private file: the file behind it is replaced,
+    // the link stays, and so does the mode.
+    fresh();
+    write(mine + "/opts.ini", 0600);
+    ASSERT_EQ(0, symlink("../mine/opts.ini", path.c_str()));
+    ASSERT_TRUE(Replace(path, "5 3\n"));
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ("5 3\n", ScratchFolder::Read(mine + "/opts.ini"));
+    EXPECT_EQ(0600u, Mode(mine + "/opts.ini"));
+    EXPECT_EQ(1u, Entries(mine)) << "no temporary is left";
+    EXPECT_EQ(1u, Entries(home));
+    // A chain of links, one of them absolute.
+    ASSERT_EQ(0, rename(path.c_str(), (home + "/second").c_str()));
+    ASSERT_EQ(0, symlink("second", path.c_str()));
+    ASSERT_TRUE(Replace(path, "5 0\n"));
+    EXPECT_TRUE(fs::is_symlink(path) && fs::is_symlink(home + "/second"));
+    EXPECT_EQ("5 0\n", ScratchFolder::Read(mine + "/opts.ini"));
+    // A private file stays private.
+    fresh();
+    write(path, 0600);
+    ASSERT_TRUE(Replace(path, "5 3\n"));
+    EXPECT_EQ("5 3\n", ScratchFolder::Read(path));
+    EXPECT_EQ(0600u, Mode(path));
+    // A dangling link makes the file it names where that folder is...
+    fresh();
+    ASSERT_EQ(0, symlink((mine + "/new.ini").c_str(), path.c_str()));
+    ASSERT_TRUE(Replace(path, "5 3\n"));
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ("5 3\n", ScratchFolder::Read(mine + "/new.ini"));
+    // ... and the bytes a read-only file holds already need no write.
+    ASSERT_EQ(0, chmod((mine + "/new.ini").c_str(), 0444));
+    EXPECT_TRUE(Replace(path, "5 3\n"));
+
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        int error;
+        std::string words;
+    } refused[] = {
+        {"a read-only file", [&] { write(path, 0444); }, EACCES,
+         "it is read-only: its mode is 0444"},
+        {"a read-only file behind a link",
+         [&] {
+             write(mine + "/opts.ini", 0440);
+             ASSERT_EQ(0, symlink((mine + "/opts.ini").c_str(), path.c_str()));
+         },
+         EACCES, "it is a link to " + mine + "/opts.ini, and that is read-only: its mode is 0440"},
+        {"a file of two names",
+         [&] {
+             write(path, 0644);
+             ASSERT_EQ(0, link(path.c_str(), (mine + "/other.ini").c_str()));
+         },
+         EMLINK, "it has 2 names (hard links), which a new file in its place would part"},
+        {"a dangling link into a folder that is not there",
+         [&] { ASSERT_EQ(0, symlink((mine + "/gone/new.ini").c_str(), path.c_str())); }, ENOENT,
+         "it is a link to " + mine + "/gone/new.ini, whose folder " + mine + "/gone/ is not there"},
+        {"a loop of links",
+         [&] {
+             ASSERT_EQ(0, symlink("loop", path.c_str()));
+             ASSERT_EQ(0, symlink("options.ini", (home + "/loop").c_str()));
+         },
+         ELOOP, std::strerror(ELOOP)},
+        {"a FIFO", [&] { ASSERT_EQ(0, mkfifo(path.c_str(), 0644)); }, EINVAL,
+         "it is a FIFO, not a regular file"},
+        {"a link to a device", [&] { ASSERT_EQ(0, symlink("/dev/zero", path.c_str())); }, EINVAL,
+         "it is a link to /dev/zero, and that is a device, not a regular file"},
+        {"a folder", [&] { fs::create_directories(path); }, EISDIR,
+         "it is a folder, not a regular file"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        c.make();
+        const size_t entries = Entries(home) + Entries(mine);
+        zkt_take_settings_failure(nullptr, 0, nullptr, 0);
+        errno = 0;
+        EXPECT_FALSE(Replace(path, "5 3\n"));
+        EXPECT_EQ(c.error, errno);
+        EXPECT_EQ(0u, TakeReason(path).find(c.words)) << c.words;
+        EXPECT_EQ(entries, Entries(home) + Entries(mine)) << "nothing is made or left";
+        std::error_code loop;
+        if (fs::is_regular_file(path, loop))
+            EXPECT_EQ("old\n", ScratchFolder::Read(path));
+        // The two names stay one file.
+        if (fs::exists(mine + "/other.ini"))
+            EXPECT_EQ(2u, fs::hard_link_count(path));
+    }
+}
+
+// A name that is no regular file is never opened for reading: a FIFO would
+// wait for a writer for ever and a device never ends. The user options in
+// its place are said to be unreadable, and are left as they are.
+TEST(SettingsFile, OnlyRegularFilesAreRead) {
+    RegistryHome home;
+    const std::string path = home.path() + "/" ZKT_USER_OPTIONS_FILE;
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        int error;
+        std::string words;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(0, mkfifo(path.c_str(), 0644)); }, EINVAL,
+         "it is a FIFO, not a regular file"},
+        {"a link to a device", [&] { ASSERT_EQ(0, symlink("/dev/zero", path.c_str())); }, EINVAL,
+         "it is a device, not a regular file"},
+        {"a folder", [&] { fs::create_directories(path); }, EISDIR,
+         "it is a folder, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path);
+        c.make();
+        size_t length = 0;
+        ZktTextForm form;
+        errno = 0;
+        EXPECT_EQ(nullptr, zkt_read_settings_text(path.c_str(), &length, &form));
+        EXPECT_EQ(c.error, errno);
+        char why[1024];
+        EXPECT_EQ(0, zkt_seed_user_options(why, sizeof why));
+        EXPECT_EQ(path + " cannot be read: " + c.words + "; it is left as it is", why);
+        EXPECT_EQ(0, zkt_user_options_usable(why, sizeof why));
+        EXPECT_EQ("let " + path + " be a text file (it cannot be read: " + c.words + ")", why);
+    }
+    // A read-only file is read, but cannot keep a change.
+    fs::remove_all(path);
+    ASSERT_TRUE(Replace(path, "5 0\n"));
+    ASSERT_EQ(0, chmod(path.c_str(), 0444));
+    size_t length = 0;
+    ZktTextForm form;
+    char* text = zkt_read_settings_text(path.c_str(), &length, &form);
+    ASSERT_NE(nullptr, text);
+    EXPECT_STREQ("5 0\n", text);
+    std::free(text);
+    char why[1024];
+    EXPECT_EQ(0, zkt_user_options_usable(why, sizeof why));
+    EXPECT_EQ("let " + path + " be written (it is read-only: its mode is 0444)", std::string(why));
+    EXPECT_EQ(0, zkt_seed_user_options(why, sizeof why));
+    EXPECT_EQ("cannot write " + path + ": it is read-only: its mode is 0444", std::string(why));
+    EXPECT_EQ("5 0\n", ScratchFolder::Read(path));
 }
 
 // The engine's rewrite keeps the file's encoding and marks, and leaves a
@@ -198,23 +374,6 @@ TEST(SettingsFile, TextIsReadInTheEncodingsEditorsSave) {
         // U+00E9 and U+1F600 (a surrogate pair), then a lone surrogate.
         {"beyond ASCII", kMarkLE + std::string("\xE9\x00\x3D\xD8\x00\xDE\x00\xDC", 8),
          "\xC3\xA9\xF0\x9F\x98\x80\xEF\xBF\xBD", ZKT_TEXT_UTF16LE, 2, ZKT_LINE_END_LF},
-        // A zero byte as a line end is no UTF-16.
-        {"UTF-8 with a zero byte",
-         std::string("5 0\0"
-                     "7 1",
-                     7),
-         std::string("5 0\0"
-                     "7 1",
-                     7),
-         ZKT_TEXT_UTF8, 0, ZKT_LINE_END_LF},
-        {"UTF-8 with zero bytes in pairs",
-         std::string("5 \0\0"
-                     "7 1\n\0",
-                     8),
-         std::string("5 \0\0"
-                     "7 1\n\0",
-                     8),
-         ZKT_TEXT_UTF8, 0, ZKT_LINE_END_LF},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,6 +412,30 @@ TEST(SettingsFile, TextIsReadInTheEncodingsEditorsSave) {
                      8),
          "UTF-32"},
         {kMarkLE + LE("5 0") + "\n", "odd number of bytes"},
+        // Without a mark, told by where the zero bytes fall.
+        {std::string("5\0\0\0 \0\0\0"
+                     "0\0\0\0\n\0\0\0",
+                     16),
+         "it is UTF-32 text"},
+        {std::string("\0\0\0"
+                     "5\0\0\0 \0\0\0"
+                     "0",
+                     12),
+         "it is UTF-32 text"},
+        // A copy that lost its last byte.
+        {LE("5 0\n1 7\n").substr(0, 15), "odd number of bytes"},
+        {BE("5 0\n1 7\n").substr(0, 15), "odd number of bytes"},
+        {std::string("5\0\0\0 \0\0", 7), "it is UTF-32 text"},
+        // Zero bytes that are no UTF-16: no UTF-8 text holds them.
+        {std::string("5 0\0"
+                     "7 1",
+                     7),
+         "it holds zero bytes"},
+        {std::string("5 \0\0"
+                     "7 1\n\0",
+                     8),
+         "it holds zero bytes"},
+        {kMark8 + std::string("5 0\0", 4), "it holds zero bytes"},
     };
     for (const auto& c : unreadable) {
         ZktTextForm form;
@@ -266,7 +449,6 @@ TEST(SettingsFile, TextIsReadInTheEncodingsEditorsSave) {
 TEST(SettingsFile, SeedingAddsTheAbsentOpenGLOptions) {
     const std::string fresh = "3 1\n4 268435456\n5 3\n";
     EXPECT_EQ(fresh, zkt_fresh_user_options());
-    const std::string nul("\0", 1);
     const struct {
         const char* name;
         std::string file; // "-": no file
@@ -284,8 +466,6 @@ TEST(SettingsFile, SeedingAddsTheAbsentOpenGLOptions) {
         {"trailing blanks", "5 0  \n3 1\t", "5 0  \n3 1\t\n4 268435456\n"},
         {"torn value", "3 1\n4 2684", "3 1\n4 2684\n5 3\n"},
         {"torn key", "5 0\n4", "5 0\n4\n3 1\n4 268435456\n"},
-        {"zero byte", "5 0" + nul + "7 1", "5 0" + nul + "7 1\n3 1\n4 268435456\n"},
-        {"after a zero byte", nul + "5 0", nul + "5 0\n3 1\n4 268435456\n"},
         // The lines added are in the file's encoding and line end.
         {"CRLF, options added", "5 0\r\n", "5 0\r\n3 1\r\n4 268435456\r\n"},
         {"CR, options added", "5 0\r", "5 0\r3 1\r4 268435456\r"},
@@ -323,6 +503,10 @@ TEST(SettingsFile, SeedingThatCannotAddSaysWhy) {
     for (const std::string& file : {"\xFF\xFE" + std::string("\0\0"
                                                              "5\0\0\0",
                                                              6),
+                                    LE("5 0\n").substr(0, 7),
+                                    std::string("5 0\0"
+                                                "7 1",
+                                                7),
                                     odd}) {
         ASSERT_TRUE(Replace(path, file));
         EXPECT_EQ(0, zkt_seed_user_options(why, sizeof why));

@@ -21,8 +21,15 @@ void zkt_settings_unlock(int lock);
 
 // Makes path hold exactly size bytes of data: nothing is written when it
 // holds them already; otherwise a temporary beside it is written, flushed
-// and closed, each step checked, then renamed over path. 1 on success; 0
-// with errno set on failure, and then path is as it was.
+// and closed, each step checked, then renamed over it. A symbolic link
+// stays and the file it leads to is replaced (a dangling link's file is
+// made, when its folder exists); the file keeps its mode (and its owner,
+// where the process may give it). Refused, before anything is read or
+// written: anything but a regular file (EISDIR for a folder, EINVAL for a
+// FIFO, a device or a socket), a file without its owner's write bit
+// (EACCES, root too) and a file of several hard links (EMLINK), which a
+// replacement would part. 1 on success; 0 with errno set on failure, and
+// then path is as it was; zkt_take_settings_failure gives the words.
 int zkt_settings_replace(const char* path, const void* data, size_t size);
 
 // The user options a settings folder starts with, as a host's installer
@@ -49,9 +56,10 @@ typedef struct ZktTextForm {
 // FE FF big-endian), or without one when zero bytes stand in most of the
 // high (or low) halves of its units and in none of the others. Copies at
 // most outSize bytes of the text to out (null to measure) and answers its
-// length, or ZKT_TEXT_UNREADABLE with form->unreadable saying why (UTF-32,
-// UTF-16 of an odd number of bytes). A lone surrogate of UTF-16 reads as
-// U+FFFD.
+// length, or ZKT_TEXT_UNREADABLE with form->unreadable saying why: UTF-32
+// (with its mark, or told by its zero bytes as UTF-16 is), UTF-16 of an
+// odd number of bytes, zero bytes in what is no UTF-16 (no UTF-8 text
+// holds them). A lone surrogate of UTF-16 reads as U+FFFD.
 size_t zkt_decode_settings_text(const void* data, size_t size, ZktTextForm* form, char* out,
                                 size_t outSize);
 
@@ -64,7 +72,9 @@ size_t zkt_encode_settings_text(const ZktTextForm* form, const char* text, size_
 // The settings file at path as text (zkt_decode_settings_text): a
 // zero-terminated UTF-8 text to free(), its length in *length, its form in
 // *form; a missing file reads as empty UTF-8. Null with errno when the file
-// cannot be read, EILSEQ when its bytes are no text (form->unreadable).
+// cannot be read (anything but a regular file is refused unopened, so that
+// a FIFO never blocks), EILSEQ when its bytes are no text
+// (form->unreadable).
 char* zkt_read_settings_text(const char* path, size_t* length, ZktTextForm* form);
 
 // Makes the settings file at path hold the UTF-8 text, written in the
@@ -83,8 +93,9 @@ int zkt_take_settings_failure(char* path, size_t pathSize, char* reason, size_t 
 
 // Whether the user options can be read and kept: the settings folder
 // exists or can be made and can be written, and the options file, when
-// there is one, is text. 1; else 0 with what the user can do, naming the
-// folder or file and the reason, in remedy (terminated, cut to remedySize).
+// there is one, is text that zkt_settings_replace may replace. 1; else 0
+// with what the user can do, naming the folder or file and the reason, in
+// remedy (terminated, cut to remedySize).
 int zkt_user_options_usable(char* remedy, size_t remedySize);
 
 // Adds to the user options file each fresh option that no line of it

@@ -71,8 +71,8 @@ TEST_F(UserOptions, ALineLongerThan255CharactersIsTwoLines) {
     EXPECT_EQ(5u, prefs.GetUserPrefsOption(34));
 }
 
-TEST_F(UserOptions, ChangesRewriteTheWholeFileInKeyOrder) {
-    WriteFile("5 0\n3 1\n");
+TEST_F(UserOptions, ChangesKeepTheFileInKeyOrder) {
+    WriteFile("3 1\n5 0\n");
     AEUserPrefs prefs;
     prefs.ReadPreferences();
     prefs.SetUserPrefsOption(4, 100);
@@ -92,6 +92,56 @@ TEST_F(UserOptions, ChangesRewriteTheWholeFileInKeyOrder) {
     EXPECT_EQ("", ScratchFolder::Read(Path()));
 }
 
+// A change touches only the lines of the options it changes: the user's
+// comments and lines of no option stay where they stand, in the file's line
+// ends, and the file reads as the object's options.
+TEST_F(UserOptions, AChangeKeepsTheUsersOwnLines) {
+    const std::string mine = "# my settings\r\n7 1\r\n12 abc\r\n";
+    const std::string rest = "3 1\r\n4 268435456\r\nzz top\r\n";
+    WriteFile(mine + "5 0\r\n" + rest);
+    AEUserPrefs().SetOGLRenderState(3);
+    EXPECT_EQ(mine + "5 3\r\n" + rest, ScratchFolder::Read(Path()));
+    // A new option goes before the first line of a greater key, else last.
+    AEUserPrefs().SetUserPrefsOption(6, 1);
+    AEUserPrefs().SetUserPrefsOption(9, 2);
+    EXPECT_EQ("# my settings\r\n6 1\r\n7 1\r\n12 abc\r\n5 3\r\n" + rest + "9 2\r\n",
+              ScratchFolder::Read(Path()));
+
+    const std::string x255(255, 'x');
+    const std::string blanks(252, ' ');
+    const struct {
+        const char* name;
+        std::string file, written;
+    } cases[] = {
+        // Only the line that counts changes.
+        {"a key twice", "5 2\n5 9\n", "5 3\n5 9\n"},
+        {"no last line end", "# mine\n5 0", "# mine\n5 3"},
+        {"a new option after a last line without its end", "zz", "zz\n5 3\n"},
+        {"CR", "# mine\r", "# mine\r5 3\r"},
+        // A line of more than 255 characters is read in pieces: the option
+        // in its second piece is changed there, one in its first piece gets
+        // a line end so that the rest of the line is read as it was.
+        {"an option in a second piece", x255 + "5 0\n", x255 + "5 3\n"},
+        {"an option in a first piece", "5 0" + blanks + "12 34\n", "5 3\n12 34\n"},
+    };
+    for (const auto& c : cases) {
+        WriteFile(c.file);
+        AEUserPrefs().SetOGLRenderState(3);
+        EXPECT_EQ(c.written, ScratchFolder::Read(Path())) << c.name;
+        EXPECT_EQ(3u, AEUserPrefs().GetOGLRenderState()) << c.name;
+    }
+    EXPECT_EQ(34u, AEUserPrefs().GetUserPrefsOption(12));
+
+    // An option the object no longer holds loses every line of it, so that
+    // it reads as not set; the other lines stay.
+    WriteFile("7 1\n");
+    AEUserPrefs prefs;
+    prefs.ReadPreferences();
+    WriteFile("7 1\n# note\n5 2\n5 9");
+    prefs.WritePreferences();
+    EXPECT_EQ("7 1\n# note\n", ScratchFolder::Read(Path()));
+}
+
 // Every line that scans counts, however the file ends its lines; only a key
 // that no line gives reads as not set.
 TEST_F(UserOptions, EveryLineThatScansCounts) {
@@ -107,7 +157,6 @@ TEST_F(UserOptions, EveryLineThatScansCounts) {
         {"torn value", "3 1\n5 0\n4 2684", 1, 2684, 0},
         {"torn key", "3 1\n5 0\n4", 1, 0, 0},
         {"torn blank", "5 0\n3 ", 0, 0, 0},
-        {"zero byte", std::string("5 0\0\n3 1", 8), 1, 0, 0},
         // An editor's UTF-8 byte-order mark before the first line.
         {"byte-order mark", "\357\273\2775 0\n3 1\n", 1, 0, 0},
         {"byte-order mark alone", "\357\273\2775 0", 0, 0, 0},
@@ -123,6 +172,19 @@ TEST_F(UserOptions, EveryLineThatScansCounts) {
                      "5\0\0\0",
                      8),
          0, 0, 3},
+        {"UTF-32 LE without a mark",
+         std::string("5\0\0\0 \0\0\0"
+                     "0\0\0\0",
+                     12),
+         0, 0, 3},
+        {"UTF-32 BE without a mark",
+         std::string("\0\0\0"
+                     "5\0\0\0 \0\0\0"
+                     "0",
+                     12),
+         0, 0, 3},
+        {"UTF-16 of an odd length without a mark", Utf16("5 0\n3 1", true).substr(0, 13), 0, 0, 3},
+        {"a zero byte", std::string("5 0\0\n3 1", 8), 0, 0, 3},
     };
     for (const auto& c : cases) {
         WriteFile(c.file);
@@ -134,14 +196,15 @@ TEST_F(UserOptions, EveryLineThatScansCounts) {
         prefs.SetOGLRenderState(c.state);
         EXPECT_EQ(c.file, ScratchFolder::Read(Path())) << c.name;
     }
-    // A change rewrites the whole file, every option it held kept.
+    // A change rewrites the line of its option alone.
     WriteFile("5 0\r\n3 1 \n4 2684");
     AEUserPrefs().SetOGLRenderState(3);
-    EXPECT_EQ("3 1\n4 2684\n5 3\n", ScratchFolder::Read(Path()));
-    // ... in the file's own encoding.
+    EXPECT_EQ("5 3\r\n3 1 \n4 2684", ScratchFolder::Read(Path()));
+    // ... in the file's own encoding, its lines added in its line end.
     WriteFile("\xFE\xFF" + Utf16("5 0\r\n3 1\r\n", false));
     AEUserPrefs().SetOGLRenderState(3);
-    EXPECT_EQ("\xFE\xFF" + Utf16("3 1\n5 3\n", false), ScratchFolder::Read(Path()));
+    AEUserPrefs().SetUserPrefsOption(7, 1);
+    EXPECT_EQ("\xFE\xFF" + Utf16("5 3\r\n3 1\r\n7 1\r\n", false), ScratchFolder::Read(Path()));
 }
 
 TEST_F(UserOptions, AnUnchangedValueWritesNothing) {

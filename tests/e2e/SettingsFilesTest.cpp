@@ -1,0 +1,275 @@
+// The settings files and presets as the user keeps them, through zkt-host
+// and the real plug-ins: the user options, a registry file and a preset
+// saved from Match Grain's header row, each as a link, a private, a
+// read-only or a hard-linked file, a device or a FIFO, are written where
+// and as the user keeps them or refused in words; a change of the options
+// keeps the user's own lines.
+#include "HostCommandRun.h"
+#include "HostInputFrame.h"
+#include "RegistryHome.h"
+#include "Utf16Text.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+HostRun Host(std::vector<std::string> args) {
+    return HostIn(ZKT_DELIVERABLE_DIR, std::move(args));
+}
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Write(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
+    std::ofstream(path, std::ios::binary) << bytes;
+    ASSERT_EQ(0, chmod(path.c_str(), mode));
+}
+
+mode_t Mode(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+HostRun Toggle() {
+    return Host({"dialog", "ZKT Glint", "--reply", "dialog=2001:toggle", "--reply", "dialog=1"});
+}
+
+const std::string kOff = "3 1\n4 268435456\n5 0\n";
+const std::string kOn = "3 1\n4 268435456\n5 3\n";
+
+// An options file without a mark that is no text zkt-host reads (UTF-32,
+// UTF-16 cut by a byte, zero bytes) is named in words and left as it is:
+// the render draws the card, as the options cannot be read, and the
+// dialog's choice is not kept.
+TEST(SettingsFiles, AnOptionsFileThatIsNoTextIsLeftAsItIs) {
+    RegistryHome home;
+    const std::string options = home.path() + "/VornakFX ZKT.ini";
+    const std::string in = home.path() + "/in.png";
+    std::string error;
+    ASSERT_TRUE(hostinput::WriteFrame(in, 8, 6, error)) << error;
+    auto utf32 = [](const std::string& ascii, bool little) {
+        std::string out;
+        for (char c : ascii)
+            out += little ? std::string(1, c) + std::string(3, '\0')
+                          : std::string(3, '\0') + std::string(1, c);
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::string file;
+        std::string words;
+    } cases[] = {
+        {"UTF-32 LE", utf32("5 0\n", true), "it is UTF-32 text"},
+        {"UTF-32 BE", utf32("5 0\n", false), "it is UTF-32 text"},
+        {"UTF-16 LE cut by a byte", Utf16("5 0\n1 7\n", true).substr(0, 15),
+         "it is UTF-16 text of an odd number of bytes"},
+        {"UTF-16 BE cut by a byte", Utf16("5 0\n1 7\n", false).substr(0, 15),
+         "it is UTF-16 text of an odd number of bytes"},
+        {"a zero byte", std::string("5 0\0\n", 5), "it holds zero bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(options, c.file);
+        HostRun run = Host({"render", "ZKT Glint", "-i", in, "-o", home.path() + "/out.png"});
+        EXPECT_EQ(3, run.code) << run.err;
+        EXPECT_EQ("", Contains(run.err, "zkt-host: the OpenGL options cannot be added to the user "
+                                        "options: " +
+                                            options + " cannot be read: " + c.words));
+        EXPECT_EQ("", Contains(run.err, "; it is left as it is\n"));
+        run = Toggle();
+        EXPECT_EQ(1, run.code);
+        EXPECT_EQ("", Contains(run.err, "the choice made in the options dialog is not kept: "
+                                        "cannot write " +
+                                            options + ": " + c.words));
+        EXPECT_EQ(c.file, Read(options));
+    }
+}
+
+// The dialog's change over the user's own lines changes the option's line
+// alone, in the file's line ends.
+TEST(SettingsFiles, TheDialogKeepsTheUsersLines) {
+    RegistryHome home;
+    const std::string options = home.path() + "/VornakFX ZKT.ini";
+    const std::string before = "# my settings\r\n7 1\r\n12 abc\r\n";
+    const std::string after = "3 1\r\n4 268435456\r\nzz top\r\n";
+    Write(options, before + "5 0\r\n" + after);
+    const HostRun run = Toggle();
+    EXPECT_EQ(0, run.code) << run.err;
+    EXPECT_EQ("dialog: status 0\noption 5: 0 -> 3\n", run.out);
+    EXPECT_EQ(before + "5 3\r\n" + after, Read(options));
+}
+
+// The options file where the user keeps it: through a link to a private
+// file, a dangling link, and refused in words (the dialog's choice not
+// kept, exit 1) as read-only, of two names, a FIFO or a device.
+TEST(SettingsFiles, TheOptionsFileIsWrittenAsTheUserKeepsIt) {
+    RegistryHome home;
+    const std::string options = home.path() + "/VornakFX ZKT.ini";
+    const std::string mine = home.path() + "/dotfiles";
+    fs::create_directories(mine);
+
+    Write(mine + "/opts.ini", kOff, 0600);
+    ASSERT_EQ(0, symlink("dotfiles/opts.ini", options.c_str()));
+    HostRun run = Toggle();
+    EXPECT_EQ(0, run.code) << run.err;
+    EXPECT_TRUE(fs::is_symlink(options));
+    EXPECT_EQ(kOn, Read(mine + "/opts.ini"));
+    EXPECT_EQ(0600u, Mode(mine + "/opts.ini"));
+
+    // A dangling link: the file it names is made, with the fresh options.
+    fs::remove(options);
+    ASSERT_EQ(0, symlink((mine + "/new.ini").c_str(), options.c_str()));
+    run = Host({"list"});
+    EXPECT_EQ(0, run.code) << run.err;
+    EXPECT_TRUE(fs::is_symlink(options));
+    EXPECT_EQ(kOn, Read(mine + "/new.ini"));
+
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        std::string words;
+    } refused[] = {
+        {"read-only", [&] { Write(options, kOff, 0444); }, "it is read-only: its mode is 0444"},
+        {"two names",
+         [&] {
+             Write(options, kOff);
+             ASSERT_EQ(0, link(options.c_str(), (mine + "/other.ini").c_str()));
+         },
+         "it has 2 names (hard links)"},
+        {"a FIFO", [&] { ASSERT_EQ(0, mkfifo(options.c_str(), 0644)); },
+         "it is a FIFO, not a regular file"},
+        {"a device", [&] { ASSERT_EQ(0, symlink("/dev/zero", options.c_str())); },
+         "a device, not a regular file"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        fs::remove(options);
+        fs::remove(mine + "/other.ini");
+        c.make();
+        run = Toggle();
+        EXPECT_EQ(1, run.code);
+        EXPECT_EQ("", Contains(run.err, "zkt-host: the choice made in the options dialog is not "
+                                        "kept: cannot write " +
+                                            options + ": "))
+            << run.err;
+        EXPECT_EQ("", Contains(run.err, c.words));
+        if (fs::is_regular_file(options))
+            EXPECT_EQ(kOff, Read(options));
+        if (fs::exists(mine + "/other.ini"))
+            EXPECT_EQ(2u, fs::hard_link_count(options));
+        // Every command goes on, none waits on a FIFO.
+        EXPECT_EQ(0, Host({"list"}).code);
+    }
+}
+
+// A registry file kept in the user's own place: an event that writes a key
+// writes through the link, keeps the mode and the user's note.
+TEST(SettingsFiles, ARegistryFileIsWrittenThroughItsLink) {
+    RegistryHome home;
+    const std::string registry = home.path() + "/registry";
+    const std::string mine = home.path() + "/mine.reg";
+    fs::create_directories(registry);
+    const std::string text =
+        "# ZKT settings store\n# my note\n[Software\\Mine]\n\"Key\"=sz:\"value\"\n";
+    Write(mine, text, 0600);
+    ASSERT_EQ(0, symlink("../mine.reg", (registry + "/HKEY_LOCAL_MACHINE.reg").c_str()));
+    const HostRun run = Host({"event", "ZKT Glow", "--draw", "1"});
+    EXPECT_EQ(0, run.code) << run.err;
+    EXPECT_TRUE(fs::is_symlink(registry + "/HKEY_LOCAL_MACHINE.reg"));
+    const std::string written = Read(mine);
+    EXPECT_EQ(0u, written.find(text)) << written;
+    EXPECT_EQ("", Contains(written, "\"Presets\"=sz:"));
+    EXPECT_EQ(0600u, Mode(mine));
+}
+
+// A preset saved over a file of its name (Match Grain's header row):
+// through a link into a shared folder, a dangling link, a private file; a
+// read-only file, one of two names, a device and a FIFO are left as they
+// are (what the save then says is the preset code's).
+TEST(SettingsFiles, APresetIsSavedAsTheUserKeepsIt) {
+    RegistryHome home;
+    const std::string folder = home.path() + "/ZKT Presets 3.0 AE/ZKT Match Grain";
+    const std::string preset = folder + "/mine.zkp";
+    const std::string shared = home.path() + "/shared";
+    fs::create_directories(shared);
+    auto save = [] {
+        return Host({"event", "ZKT Match Grain", "--reply", "file-dialog=1:mine.zkp", "--click",
+                     "1@30,22"});
+    };
+    HostRun run = save();
+    ASSERT_EQ(0, run.code) << run.err;
+    const std::string saved = Read(preset);
+    ASSERT_FALSE(saved.empty());
+    const std::string older = saved + "an older save";
+
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        std::string file; // the file the save writes
+        mode_t mode;      // 0: a new file's
+    } written[] = {
+        {"a link into a shared folder",
+         [&] {
+             Write(shared + "/mine.zkp", older, 0600);
+             ASSERT_EQ(0, symlink((shared + "/mine.zkp").c_str(), preset.c_str()));
+         },
+         shared + "/mine.zkp", 0600},
+        {"a dangling link",
+         [&] { ASSERT_EQ(0, symlink((shared + "/new.zkp").c_str(), preset.c_str())); },
+         shared + "/new.zkp", 0},
+        {"a private file", [&] { Write(preset, older, 0600); }, preset, 0600},
+    };
+    for (const auto& c : written) {
+        SCOPED_TRACE(c.name);
+        fs::remove(preset);
+        c.make();
+        run = save();
+        EXPECT_EQ(0, run.code) << run.err;
+        EXPECT_EQ(saved, Read(c.file));
+        if (c.mode)
+            EXPECT_EQ(c.mode, Mode(c.file));
+        EXPECT_EQ(c.file != preset, fs::is_symlink(preset));
+    }
+
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } kept[] = {
+        {"read-only", [&] { Write(preset, older, 0444); }},
+        {"two names",
+         [&] {
+             Write(preset, older);
+             ASSERT_EQ(0, link(preset.c_str(), (shared + "/other.zkp").c_str()));
+         }},
+        {"a device", [&] { ASSERT_EQ(0, symlink("/dev/zero", preset.c_str())); }},
+        {"a FIFO", [&] { ASSERT_EQ(0, mkfifo(preset.c_str(), 0644)); }},
+    };
+    for (const auto& c : kept) {
+        SCOPED_TRACE(c.name);
+        fs::remove(preset);
+        fs::remove(shared + "/other.zkp");
+        c.make();
+        save();
+        if (fs::is_regular_file(preset))
+            EXPECT_EQ(older, Read(preset));
+        if (fs::exists(shared + "/other.zkp"))
+            EXPECT_EQ(2u, fs::hard_link_count(preset));
+    }
+    EXPECT_TRUE(fs::is_fifo(preset));
+}
+
+} // namespace
