@@ -339,7 +339,13 @@ bool CBasePresetSelector::DoSaveFileDialog(CBasePresetItem* item, const SInt32* 
     const int writeError = errno;
     DisposeHandleStruct(block);
     if (!written) {
-        PostDetailedErrorAlert(kWriteOpenAlert, path + ": " + SystemReason(writeError));
+        // The writer's words say more than errno (a read-only or linked file).
+        char failed[4096];
+        char reason[1024];
+        const bool told = zkt_take_settings_failure(failed, sizeof failed, reason, sizeof reason) &&
+                          path == failed;
+        PostDetailedErrorAlert(
+            kWriteOpenAlert, path + ": " + (told ? std::string(reason) : SystemReason(writeError)));
         return false;
     }
     // Only a preset that was written names the row.

@@ -198,4 +198,37 @@ TEST_F(PresetFailure, ABackslashIsACharacterOfTheName) {
     EXPECT_TRUE(fs::is_regular_file(Folder() + "back\\slash.zkp"));
 }
 
+// The "Grain Presets" row's buttons sit where the header's do.
+TEST_F(PresetFailure, AGrainPresetThatCannotBeSavedOrReadIsTold) {
+    const std::string load = "2@10,22";
+    const std::string save = "2@30,22";
+    ASSERT_EQ(0, Event("good.zgs", {"--click", save}).code);
+    ASSERT_TRUE(fs::is_regular_file(Folder() + "good.zgs"));
+    scratch.Write("home/ZKT Presets 3.0 AE/" + kEffect + "/text.zgs", "hello grain\n");
+    fs::create_directories(Folder() + "dir.zgs");
+    const std::string unreadable = "\aVornak Strata Ravarara Error: Error reading preset file. ";
+    const std::string unwritable = "\aVornak Strata Ravarara Error: Unable to write preset file. ";
+    const struct {
+        const char* name;
+        std::string click;
+        std::string said;
+        rlim_t limit;
+    } cases[] = {
+        {"text.zgs", load, unreadable + Folder() + "text.zgs: it holds no grain preset\n", 0},
+        {"dir.zgs", load, unreadable + Folder() + "dir.zgs: Is a directory\n", 0},
+        {"missing.zgs", load, unreadable + Folder() + "missing.zgs: No such file or directory\n",
+         0},
+        {"dir.zgs", save, unwritable + Folder() + "dir.zgs: Is a directory\n", 0},
+        // A grain file is 8096 bytes.
+        {"full.zgs", save, unwritable + Folder() + "full.zgs: File too large\n", 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.click);
+        const EventRun run = Event(c.name, {"--click", c.click}, c.limit);
+        EXPECT_EQ(1, run.code) << run.out;
+        EXPECT_EQ(c.said, run.err);
+    }
+    EXPECT_EQ(0, Event("good.zgs", {"--click", load}).code);
+}
+
 } // namespace

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -283,12 +285,13 @@ std::string ReadAll(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string Event(const RegistryHome& home, const std::string& arguments) {
+std::string Event(const RegistryHome& home, const std::string& arguments, int code = 0) {
     const std::string out = home.path() + "/event.txt";
     const std::string command = "ZKT_HOME='" + home.path() + "' '" ZKT_TEST_HOST "' --plugins '" +
                                 kDir + "' event 'ZKT Match Grain' " + arguments + " > '" + out +
                                 "' 2>&1";
-    EXPECT_EQ(0, std::system(command.c_str())) << ReadAll(out);
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == code) << ReadAll(out);
     return ReadAll(out);
 }
 
@@ -317,13 +320,16 @@ TEST(MatchGrainGrainData, GrainPresetFiles) {
     EXPECT_NE(
         std::string::npos,
         lineOf(Event(home, "--reply file-dialog=1:Cut.zgs " + std::string(kLoad))).find(locked));
-    // Version 2 is not read, and "Lock Sample" still ends on.
+    // Version 2 is not read, which is said, and "Lock Sample" still ends on.
     std::string two = file;
     two[7] = 2;
     std::ofstream(folder + "Two.zgs", std::ios::binary) << two;
-    EXPECT_NE(
-        std::string::npos,
-        lineOf(Event(home, "--reply file-dialog=1:Two.zgs " + std::string(kLoad))).find(locked));
+    const std::string refused =
+        Event(home, "--reply file-dialog=1:Two.zgs " + std::string(kLoad), 1);
+    EXPECT_NE(std::string::npos, lineOf(refused).find(locked));
+    EXPECT_NE(std::string::npos, refused.find("Error reading preset file. " + folder +
+                                              "Two.zgs: it holds no grain preset"))
+        << refused;
     // A cancelled dialog changes nothing of the parameters.
     const std::string cancelled =
         lineOf(Event(home, "--reply file-dialog=0 " + std::string(kLoad)));
