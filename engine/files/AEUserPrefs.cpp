@@ -48,18 +48,20 @@ bool EndsLine(char c) {
     return c == '\r' || c == '\n' || c == 0;
 }
 
-// The keys of the file's option lines.
-std::set<UInt32> FileKeys(const std::string& text) {
-    std::set<UInt32> keys;
+// The options of the text's lines, the first line of a key counting. Every
+// line that scans counts, the last one without its line end too: only a key
+// no line gives reads as not set.
+std::map<UInt32, UInt32> TextOptions(const std::string& text) {
+    std::map<UInt32, UInt32> options;
     LineFileReader reader(text.data(), text.size());
     char line[kMaxLine + 1];
     while (reader.NextLine(line, kMaxLine) > 0) {
         UInt32 key = 0;
         UInt32 value = 0;
         if (ScanOption(line, &key, &value))
-            keys.insert(key);
+            options.emplace(key, value);
     }
-    return keys;
+    return options;
 }
 
 // The file's text with the options written in, changing only what must
@@ -72,7 +74,7 @@ std::set<UInt32> FileKeys(const std::string& text) {
 // every other piece where it was read.
 std::string WithOptions(const std::string& text, const std::map<UInt32, UInt32>& options,
                         const char* lineEnd) {
-    const std::set<UInt32> inFile = FileKeys(text);
+    const std::map<UInt32, UInt32> inFile = TextOptions(text);
     std::vector<std::pair<UInt32, UInt32>> added;
     for (const auto& option : options)
         if (!inFile.count(option.first))
@@ -152,16 +154,7 @@ void AEUserPrefs::ReadPreferences() {
     ZktTextForm form;
     if (!ZktReadSettingsText(path.c_str(), text, form))
         return;
-    // Every line that scans counts, the last one without its line end too:
-    // only a key no line gives reads as not set.
-    LineFileReader reader(text.data(), text.size());
-    char line[kMaxLine + 1];
-    while (reader.NextLine(line, kMaxLine) > 0) {
-        UInt32 key = 0;
-        UInt32 value = 0;
-        if (ScanOption(line, &key, &value))
-            fOptions.emplace(key, value); // the first line of a key counts
-    }
+    fOptions = TextOptions(text);
 }
 
 void AEUserPrefs::WritePreferences() {
