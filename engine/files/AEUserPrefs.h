@@ -37,10 +37,10 @@ public:
     void ReadPreferences();
     // The file's options become the object's: the line each is read from
     // gets its value, the lines of options the object lacks go and those
-    // the file lacks are added at its end, in its own encoding, marks and
-    // line end; its other lines are kept. A file that cannot be written (or
-    // read as text) keeps its old contents and the host learns of it
-    // (zkt_take_settings_failure).
+    // the file lacks are added before the first line of a greater key, else
+    // at its end, in its own encoding, marks and line end; its other lines
+    // are kept. A file that cannot be written (or read as text) keeps its
+    // old contents and the host learns of it (zkt_take_settings_failure).
     void WritePreferences();
     void SetMessageSuppresion(bool suppress) { fSuppressMessages = suppress; }
 

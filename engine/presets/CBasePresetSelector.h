@@ -147,12 +147,13 @@ protected:
     void AddItemFromStream(Stream& stream) override;
 };
 
-// Reads a whole preset file into preset; true when its stream ends with
-// status 0. A file that fails leaves the preset as it was and, with why,
-// says what is wrong with it. Only regular files are read.
 // Why path holds no file whose bytes can be read (missing, a folder, a
 // device or a pipe); empty for a regular file.
 std::string WhyNoFileToRead(const std::string& path);
+
+// Reads a whole preset file into preset; true when its stream ends with
+// status 0. A file that fails leaves the preset as it was and, with why,
+// says what is wrong with it. Only regular files are read.
 bool ReadPresetFile(FileDescriptor& file, PresetParameters& preset, std::string* why = nullptr);
 bool ReadPresetFile(const std::string& path, PresetParameters& preset, std::string* why = nullptr);
 

@@ -26,11 +26,10 @@ constexpr SInt16 kAlertWriteError = 72;
 constexpr SInt16 kAlertStreamError = 73;
 constexpr SInt16 kAlertMemory = 74;
 
-// The file and the reason, for the alert of a save or load that failed.
-std::string Detail(const FileDescriptor& file, const std::string& reason) {
+std::string FullPath(const FileDescriptor& file) {
     std::string path;
     file.GetFullPathNameA(path);
-    return path + ": " + reason;
+    return path;
 }
 
 } // namespace
@@ -96,7 +95,7 @@ void AEGrainPresetBase::SaveGrainPreset() {
         return;
     FileData data(file, FileOpen::kWriteAccess, kGrainFileType, kGrainFileCreator);
     if (!data.IsOpen()) {
-        PostDetailedErrorAlert(kAlertWriteError, Detail(file, std::strerror(errno)));
+        PostDetailedErrorAlert(kAlertWriteError, FullPath(file) + ": " + std::strerror(errno));
         return;
     }
     HandleStruct* block = NewHandleStruct(0);
@@ -130,8 +129,9 @@ void AEGrainPresetBase::SaveGrainPreset() {
     // A write that fails (a full device) is said, never taken for a save.
     errno = 0;
     if (data.SetContent(block) != 0)
-        PostDetailedErrorAlert(kAlertWriteError, Detail(file, errno != 0 ? std::strerror(errno)
-                                                                         : "it cannot be written"));
+        PostDetailedErrorAlert(kAlertWriteError,
+                               FullPath(file) + ": " +
+                                   (errno != 0 ? std::strerror(errno) : "it cannot be written"));
     DisposeHandleStruct(block);
 }
 
@@ -145,8 +145,7 @@ bool AEGrainPresetBase::LoadGrainPreset(const char* fileName) {
         file.SetFullPathName(fPresetFolder + fileName);
     }
     bool loaded = false;
-    std::string path;
-    file.GetFullPathNameA(path);
+    const std::string path = FullPath(file);
     std::string why = WhyNoFileToRead(path);
     if (why.empty()) {
         errno = 0;
@@ -167,7 +166,7 @@ bool AEGrainPresetBase::LoadGrainPreset(const char* fileName) {
     }
     // A refused file is said; the grain stays as it was.
     if (!loaded && fEffect)
-        PostDetailedErrorAlert(kAlertReadError, Detail(file, why));
+        PostDetailedErrorAlert(kAlertReadError, path + ": " + why);
     if (fEffect)
         fEffect->LockSample();
     return loaded;
