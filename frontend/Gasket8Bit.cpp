@@ -16,6 +16,7 @@
 #include "zktport/LastError.h"
 #include "zktport/Modules.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -133,8 +134,18 @@ bool Init8BitLibrary(FilterShell* filter) {
         std::string text = nameMatched ? "8-bit optimization library is missing: "
                                        : "8-bit optimization library is missing or incompatible: ";
         text += "\n\n\"";
-        text += lookedFor.empty() ? libraryPath : lookedFor;
-        text += "\"\n\n(The plug-in will operate without the optimized code: its 8-bit frames "
+        const std::string twin = lookedFor.empty() ? libraryPath : lookedFor;
+        text += twin + "\"\n\n";
+        // A twin the module check refuses (cut short, no regular file, its
+        // engine cut short) counts as missing; the words say why, after the
+        // path that names it, before the text the host's 256 bytes may cut.
+        if (const size_t size = zkt_module_file_problem(twin.c_str(), nullptr, 0)) {
+            std::string why(size, '\0');
+            zkt_module_file_problem(twin.c_str(), why.data(), size + 1);
+            const size_t name = std::filesystem::path(twin).filename().string().size();
+            text += "It" + why.substr(std::min(name, why.size())) + "\n\n";
+        }
+        text += "(The plug-in will operate without the optimized code: its 8-bit frames "
                 "are rendered by the 16-bit code instead)";
         filter->ErrorMessage(text.c_str(), kGasketWarningCode);
         gGasketDisabled = true;

@@ -24,10 +24,11 @@ std::string DisplayName(const std::string& path, const std::optional<PiplInfo>& 
     return fs::path(path).stem().string();
 }
 
-std::string FindEffect(const std::string& effect, const std::string& folder) {
-    std::error_code error;
-    if (fs::is_regular_file(effect, error))
-        return effect;
+namespace {
+
+// The plug-ins of the folder whose name or file matches.
+std::vector<std::string> MatchingFiles(const std::string& effect, const std::string& folder) {
+    std::vector<std::string> files;
     const std::string wanted = LowerText(effect);
     for (const std::string& file : ListPluginFiles(folder)) {
         // The file's name as list prints it, with or without its extension.
@@ -36,12 +37,40 @@ std::string FindEffect(const std::string& effect, const std::string& folder) {
         const std::optional<PiplInfo> pipl = ReadPluginPipl(file);
         if ((pipl && LowerText(pipl->name) == wanted) || stem == wanted || base == wanted ||
             stem == "zkt " + wanted)
-            return file;
+            files.push_back(file);
     }
-    return std::string();
+    return files;
+}
+
+} // namespace
+
+std::string FindEffect(const std::string& effect, const std::string& folder) {
+    // A path names its file, which the module check then looks at, whatever
+    // it is (a FIFO is refused in words, never opened); a folder only by a
+    // plug-in's name.
+    std::error_code error;
+    const std::string extension = fs::path(effect).extension().string();
+    if (fs::exists(effect, error) &&
+        (!fs::is_directory(effect, error) || extension == ".aex" || extension == ".ab8"))
+        return effect;
+    // A name two files declare (a backup copy beside the plug-in) picks
+    // neither: NoEffect names them.
+    const std::vector<std::string> files = MatchingFiles(effect, folder);
+    return files.size() == 1 ? files[0] : std::string();
 }
 
 void NoEffect(const std::string& effect, const std::string& folder, std::ostream& err) {
+    if (const std::vector<std::string> files = MatchingFiles(effect, folder); files.size() > 1) {
+        err << "zkt-host: " << effect << " names " << files.size() << " plug-in files in " << folder
+            << ": ";
+        for (size_t i = 0; i < files.size(); ++i)
+            err << (i == 0                  ? ""
+                    : i + 1 == files.size() ? " and "
+                                            : ", ")
+                << fs::path(files[i]).filename().string();
+        err << "; name one by its file\n";
+        return;
+    }
     std::vector<std::string> names;
     for (const std::string& file : ListPluginFiles(folder)) {
         const std::optional<PiplInfo> pipl = ReadPluginPipl(file);

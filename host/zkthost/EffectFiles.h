@@ -18,11 +18,12 @@ bool UnderWrapper(HostWrapper wrapper, const std::string& file, std::ostream& er
 
 std::string DisplayName(const std::string& path, const std::optional<PiplInfo>& pipl);
 
-// A file path, or the plug-in of the folder whose name or file matches;
-// empty when none does.
+// A file path, or the one plug-in of the folder whose name or file
+// matches; empty when none does or several do.
 std::string FindEffect(const std::string& effect, const std::string& folder);
 
-// An effect the folder does not hold, with the names nearest the one given.
+// An effect FindEffect did not find: the plug-in files that declare the
+// same name, or the names nearest the one given.
 void NoEffect(const std::string& effect, const std::string& folder, std::ostream& err);
 
 // A plug-in that declared nothing before failing has no parameters to show.

@@ -224,8 +224,8 @@ int List(const Settings& settings, std::ostream& out, std::ostream& err) {
     bool first = true;
     int code = 0;
     for (const std::string& file : files) {
-        if (const std::optional<std::string> cut = CutShort(file)) {
-            err << "zkt-host: " << *cut << "; it cannot be loaded\n";
+        if (const std::optional<std::string> problem = ModuleProblem(file)) {
+            err << "zkt-host: " << *problem << "; it cannot be loaded\n";
             code = 1;
             continue;
         }

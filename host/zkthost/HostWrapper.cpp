@@ -55,8 +55,8 @@ bool ApplyHostWrapper(HostWrapper wrapper, const std::string& pluginPath, std::s
             std::error_code missing;
             if (!fs::exists(file, missing))
                 continue;
-            if (const std::optional<std::string> cut = CutShort(file.string())) {
-                error = *cut + "; it cannot be loaded";
+            if (const std::optional<std::string> problem = ModuleProblem(file.string())) {
+                error = *problem + "; it cannot be loaded";
                 return false;
             }
             // Kept open: the flag must outlive the plug-in's own unloads.

@@ -49,17 +49,18 @@ std::optional<PiplInfo> ReadPluginPipl(const std::string& path) {
     return info;
 }
 
-std::optional<std::string> CutShort(const std::string& path) {
-    uint64_t held = 0, needed = 0;
-    if (!zkt_module_file_cut(path.c_str(), &held, &needed))
+std::optional<std::string> ModuleProblem(const std::string& path) {
+    const size_t size = zkt_module_file_problem(path.c_str(), nullptr, 0);
+    if (size == 0)
         return std::nullopt;
-    return std::filesystem::path(path).filename().string() + " is cut short: it holds " +
-           std::to_string(held) + " of the " + std::to_string(needed) + " bytes its headers give";
+    std::string words(size, '\0');
+    zkt_module_file_problem(path.c_str(), words.data(), size + 1);
+    return words;
 }
 
 PluginModule::PluginModule(const std::string& path) : fPath(path), fPipl(ReadPluginPipl(path)) {
-    if (std::optional<std::string> cut = CutShort(path)) {
-        fError = *cut;
+    if (std::optional<std::string> problem = ModuleProblem(path)) {
+        fError = *problem;
         return;
     }
     fHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -83,7 +84,9 @@ std::vector<std::string> ListPluginFiles(const std::string& folder) {
     std::vector<std::string> files;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-        if (!entry.is_regular_file(error))
+        // What is there but no regular file is listed to be refused in
+        // words, not passed over; a link that leads nowhere is no file.
+        if (!entry.exists(error))
             continue;
         const std::string extension = entry.path().extension().string();
         if (extension == ".aex" || extension == ".ab8")

@@ -15,15 +15,15 @@ namespace zkthost {
 // read.
 std::optional<PiplInfo> ReadPluginPipl(const std::string& path);
 
-// The words for a plug-in file cut short (an interrupted copy), which is
-// never loaded: the loader would map it past its end; nothing for a whole
-// file.
-std::optional<std::string> CutShort(const std::string& path);
+// The words for a plug-in file that is never loaded (zkt_module_file_problem:
+// a file cut short by an interrupted copy, an empty or damaged one, a FIFO,
+// one that needs an engine refused so); nothing for a file that may load.
+std::optional<std::string> ModuleProblem(const std::string& path);
 
 class PluginModule {
 public:
-    // Loads the file, unless it is cut short; Loaded() tells whether it
-    // worked, Error() why not.
+    // Loads the file, unless ModuleProblem refuses it; Loaded() tells
+    // whether it worked, Error() why not.
     explicit PluginModule(const std::string& path);
     // Unloads it (its statics end; a later load starts afresh).
     ~PluginModule();
@@ -46,7 +46,8 @@ private:
 };
 
 // The host-facing plug-ins of a folder (".aex", and ".ab8" files that sit
-// in the folder itself), sorted by file name.
+// in the folder itself, also those that are no regular file, for the
+// module check to refuse), sorted by file name.
 std::vector<std::string> ListPluginFiles(const std::string& folder);
 
 } // namespace zkthost

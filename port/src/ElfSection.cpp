@@ -1,6 +1,8 @@
 #include "ElfSection.h"
 
 #include <elf.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +19,26 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens a regular file for reading, size its size. A name that is no
+// regular file is refused by its stat before any open; one put in its place
+// after the look does not wait in the open (O_NONBLOCK) and is refused by
+// the open file's own stat.
+File OpenRegular(const char* path, uint64_t& size) {
+    struct stat st;
+    if (!path || stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+        return nullptr;
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "rb") : nullptr;
+    if (!f) {
+        close(fd);
+        return nullptr;
+    }
+    size = static_cast<uint64_t>(st.st_size);
+    return File(f);
+}
 
 bool ReadAt(std::FILE* f, uint64_t fileSize, uint64_t offset, void* out, uint64_t size) {
     if (offset > fileSize || size > fileSize - offset)
@@ -38,37 +60,37 @@ uint64_t EndOf(uint64_t offset, uint64_t count, uint64_t size) {
 
 } // namespace
 
-bool ElfFileCut(const char* path, uint64_t& held, uint64_t& needed) {
-    held = needed = 0;
-    if (!path)
-        return false;
-    File f(std::fopen(path, "rb"));
+bool ElfFileCut(const char* path, ElfExtent& extent) {
+    extent = ElfExtent();
+    uint64_t fileSize = 0;
+    File f = OpenRegular(path, fileSize);
     if (!f)
         return false;
-    struct stat st;
-    if (fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
 
     Elf64_Ehdr eh = {};
     const size_t got = std::fread(&eh, 1, sizeof eh, f.get());
     if (got == 0 || std::memcmp(eh.e_ident, ELFMAG, std::min<size_t>(got, SELFMAG)) != 0)
         return false;
-    held = fileSize;
-    if (got < sizeof eh) {
-        needed = sizeof eh;
-        return needed > held;
-    }
+    extent.held = fileSize;
+    extent.needed = sizeof eh;
+    if (got < sizeof eh)
+        return extent.needed > extent.held;
     if (eh.e_ident[EI_CLASS] != ELFCLASS64 || eh.e_ident[EI_DATA] != ELFDATA2LSB)
         return false;
 
-    uint64_t end = sizeof eh;
-    const auto reach = [&end](uint64_t offset, uint64_t count, uint64_t size) {
-        if (count != 0)
-            end = std::max(end, EndOf(offset, count, size));
+    uint64_t furthestName = 0;
+    const auto reach = [&extent](uint64_t offset, uint64_t count, uint64_t size,
+                                 ElfExtent::Part part, uint64_t index) {
+        const uint64_t end = count != 0 ? EndOf(offset, count, size) : 0;
+        if (end <= extent.needed)
+            return false;
+        extent.needed = end;
+        extent.furthest = part;
+        extent.index = index;
+        return true;
     };
     // The program header table and the segments the loader maps and reads.
-    reach(eh.e_phoff, eh.e_phnum, eh.e_phentsize);
+    reach(eh.e_phoff, eh.e_phnum, eh.e_phentsize, ElfExtent::kProgramHeaders, 0);
     if (eh.e_phentsize == sizeof(Elf64_Phdr) &&
         EndOf(eh.e_phoff, eh.e_phnum, sizeof(Elf64_Phdr)) <= fileSize &&
         fseeko(f.get(), static_cast<off_t>(eh.e_phoff), SEEK_SET) == 0) {
@@ -77,17 +99,21 @@ bool ElfFileCut(const char* path, uint64_t& held, uint64_t& needed) {
             if (std::fread(&ph, sizeof ph, 1, f.get()) != 1)
                 break;
             if (ph.p_type != PT_NULL)
-                reach(ph.p_offset, 1, ph.p_filesz);
+                reach(ph.p_offset, 1, ph.p_filesz, ElfExtent::kSegment, i);
         }
     }
     // The section table and the sections' bytes, which the resource reader
     // reads.
     if (eh.e_shoff != 0) {
         uint64_t count = eh.e_shnum;
-        Elf64_Shdr first;
-        if (count == 0 && ReadAt(f.get(), fileSize, eh.e_shoff, &first, sizeof first))
+        Elf64_Shdr first = {};
+        const bool firstRead = ReadAt(f.get(), fileSize, eh.e_shoff, &first, sizeof first);
+        if (count == 0 && firstRead)
             count = first.sh_size;
-        reach(eh.e_shoff, std::max<uint64_t>(count, 1), eh.e_shentsize);
+        reach(eh.e_shoff, std::max<uint64_t>(count, 1), eh.e_shentsize, ElfExtent::kSectionHeaders,
+              0);
+        extent.sectionTableHeld =
+            EndOf(eh.e_shoff, std::max<uint64_t>(count, 1), eh.e_shentsize) <= fileSize;
         if (eh.e_shentsize == sizeof(Elf64_Shdr) &&
             EndOf(eh.e_shoff, count, sizeof(Elf64_Shdr)) <= fileSize &&
             fseeko(f.get(), static_cast<off_t>(eh.e_shoff), SEEK_SET) == 0) {
@@ -95,26 +121,46 @@ bool ElfFileCut(const char* path, uint64_t& held, uint64_t& needed) {
                 Elf64_Shdr sh;
                 if (std::fread(&sh, sizeof sh, 1, f.get()) != 1)
                     break;
-                if (sh.sh_type != SHT_NULL && sh.sh_type != SHT_NOBITS)
-                    reach(sh.sh_offset, 1, sh.sh_size);
+                if (sh.sh_type != SHT_NULL && sh.sh_type != SHT_NOBITS &&
+                    reach(sh.sh_offset, 1, sh.sh_size, ElfExtent::kSection, i))
+                    furthestName = sh.sh_name;
             }
         }
+        // The name of a section that reaches furthest, for the words of a
+        // damaged file.
+        Elf64_Shdr names;
+        const uint64_t namesIndex = eh.e_shstrndx == SHN_XINDEX ? first.sh_link : eh.e_shstrndx;
+        if (extent.furthest == ElfExtent::kSection && firstRead && namesIndex < count &&
+            eh.e_shentsize == sizeof(Elf64_Shdr) &&
+            ReadAt(f.get(), fileSize, EndOf(eh.e_shoff, namesIndex, sizeof names), &names,
+                   sizeof names) &&
+            furthestName < names.sh_size) {
+            char name[64] = {};
+            const uint64_t at = names.sh_offset + furthestName;
+            const uint64_t size =
+                std::min<uint64_t>({sizeof name - 1, names.sh_size - furthestName,
+                                    at < fileSize && at >= names.sh_offset ? fileSize - at : 0});
+            if (ReadAt(f.get(), fileSize, at, name, size))
+                extent.name = name;
+        }
     }
-    needed = end;
-    return needed > held;
+    return extent.needed > extent.held;
+}
+
+bool ElfFileCut(const char* path, uint64_t& held, uint64_t& needed) {
+    ElfExtent extent;
+    const bool cut = ElfFileCut(path, extent);
+    held = extent.held;
+    needed = extent.needed;
+    return cut;
 }
 
 ElfRead ReadElfSection(const char* path, const char* name, std::vector<uint8_t>& out) {
     out.clear();
-    if (!path)
-        return ElfRead::kCannotOpen;
-    File f(std::fopen(path, "rb"));
+    uint64_t fileSize = 0;
+    File f = OpenRegular(path, fileSize);
     if (!f)
         return ElfRead::kCannotOpen;
-    struct stat st;
-    if (fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode))
-        return ElfRead::kCannotOpen;
-    const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
 
     Elf64_Ehdr eh;
     if (!ReadAt(f.get(), fileSize, 0, &eh, sizeof eh) ||
@@ -164,6 +210,101 @@ ElfRead ReadElfSection(const char* path, const char* name, std::vector<uint8_t>&
         return ElfRead::kFound;
     }
     return ElfRead::kNoSection;
+}
+
+bool ReadElfNeeds(const char* path, std::vector<std::string>& needed,
+                  std::vector<std::string>& runPath) {
+    needed.clear();
+    runPath.clear();
+    uint64_t fileSize = 0;
+    File f = OpenRegular(path, fileSize);
+    if (!f)
+        return false;
+    Elf64_Ehdr eh;
+    if (!ReadAt(f.get(), fileSize, 0, &eh, sizeof eh) ||
+        std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64 ||
+        eh.e_ident[EI_DATA] != ELFDATA2LSB || eh.e_phentsize != sizeof(Elf64_Phdr))
+        return false;
+    // Each extent is held to the file before anything is allocated for it.
+    const auto inFile = [fileSize](uint64_t offset, uint64_t size) {
+        return offset <= fileSize && size <= fileSize - offset;
+    };
+    if (!inFile(eh.e_phoff, uint64_t(eh.e_phnum) * sizeof(Elf64_Phdr)))
+        return false;
+    std::vector<Elf64_Phdr> segments(eh.e_phnum);
+    if (!ReadAt(f.get(), fileSize, eh.e_phoff, segments.data(),
+                segments.size() * sizeof(Elf64_Phdr)))
+        return false;
+    const auto dynamic = std::find_if(segments.begin(), segments.end(),
+                                      [](const Elf64_Phdr& p) { return p.p_type == PT_DYNAMIC; });
+    if (dynamic == segments.end() || !inFile(dynamic->p_offset, dynamic->p_filesz))
+        return false;
+    std::vector<Elf64_Dyn> entries(dynamic->p_filesz / sizeof(Elf64_Dyn));
+    if (!ReadAt(f.get(), fileSize, dynamic->p_offset, entries.data(),
+                entries.size() * sizeof(Elf64_Dyn)))
+        return false;
+
+    uint64_t strtab = 0, strsz = 0, runpath = kNoEnd, rpath = kNoEnd;
+    std::vector<uint64_t> names;
+    for (const Elf64_Dyn& d : entries) {
+        if (d.d_tag == DT_NULL)
+            break;
+        if (d.d_tag == DT_NEEDED)
+            names.push_back(d.d_un.d_val);
+        else if (d.d_tag == DT_STRTAB)
+            strtab = d.d_un.d_ptr;
+        else if (d.d_tag == DT_STRSZ)
+            strsz = d.d_un.d_val;
+        else if (d.d_tag == DT_RUNPATH)
+            runpath = d.d_un.d_val;
+        else if (d.d_tag == DT_RPATH)
+            rpath = d.d_un.d_val;
+    }
+    // The string table is given by its address: its bytes lie where the
+    // segment that maps that address comes from.
+    uint64_t at = kNoEnd;
+    for (const Elf64_Phdr& p : segments)
+        if (p.p_type == PT_LOAD && strtab >= p.p_vaddr && strtab - p.p_vaddr < p.p_filesz) {
+            at = EndOf(p.p_offset, 1, strtab - p.p_vaddr);
+            break;
+        }
+    if (at == kNoEnd || !inFile(at, strsz))
+        return false;
+    std::vector<char> strings(strsz + 1, 0);
+    if (!ReadAt(f.get(), fileSize, at, strings.data(), strsz))
+        return false;
+    const auto text = [&](uint64_t offset) {
+        return offset < strsz ? std::string(&strings[offset]) : std::string();
+    };
+    for (uint64_t name : names)
+        if (!text(name).empty())
+            needed.push_back(text(name));
+
+    // The loader reads DT_RPATH only where there is no DT_RUNPATH; an empty
+    // entry is the current folder.
+    const std::string path0 = path;
+    const size_t slash = path0.rfind('/');
+    const std::string origin = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path0.substr(0, slash);
+    const std::string folders = text(runpath != kNoEnd ? runpath : rpath);
+    for (size_t begin = 0; runpath != kNoEnd || rpath != kNoEnd;) {
+        const size_t end = std::min(folders.find(':', begin), folders.size());
+        const std::string entry = folders.substr(begin, end - begin);
+        std::string folder;
+        for (size_t i = 0; i < entry.size();) {
+            const size_t token = entry.compare(i, 9, "${ORIGIN}") == 0 ? 9
+                                 : entry.compare(i, 7, "$ORIGIN") == 0 ? 7
+                                                                       : 0;
+            folder += token ? origin : entry.substr(i, 1);
+            i += token ? token : 1;
+        }
+        runPath.push_back(folder.empty() ? "." : folder);
+        if (end == folders.size())
+            break;
+        begin = end + 1;
+    }
+    return true;
 }
 
 } // namespace zktport

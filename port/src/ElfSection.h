@@ -1,9 +1,13 @@
-// Reads one section of an ELF file by its section headers, and holds a file
-// to the extent its headers give, without loading the file or running any of
-// its code.
+// Reads one section of an ELF file by its section headers, holds a file
+// to the extent its headers give, and reads the libraries it needs, without
+// loading the file or running any of its code. A name that is no regular
+// file is never opened (a FIFO would wait for ever, a device may act).
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zktport {
@@ -11,7 +15,7 @@ namespace zktport {
 enum class ElfRead {
     kFound,      // out holds the section's bytes
     kNoSection,  // a readable module without that (allocated) section
-    kCannotOpen, // no such file, or it cannot be read
+    kCannotOpen, // no such file, no regular file, or it cannot be read
     kNotElf      // not a 64-bit little-endian ELF file, or its headers are corrupt
 };
 
@@ -20,12 +24,33 @@ constexpr uint64_t kMaxSectionBytes = uint64_t(256) << 20;
 
 ElfRead ReadElfSection(const char* path, const char* name, std::vector<uint8_t>& out);
 
-// Whether a file that begins as a 64-bit little-endian ELF file does (a
-// file shorter than its ELF header counts when its bytes begin one) holds
-// fewer bytes than its headers give: the ELF header, the program and section
-// header tables, each segment's and each section's bytes in the file. held
-// is the file's size, needed the end of the furthest of those. False for a
-// whole file, one that is no such ELF file and one that cannot be read.
+// How far a file that begins as a 64-bit little-endian ELF file (a file
+// shorter than its ELF header counts when its bytes begin one) reaches by
+// its headers: the ELF header, the program and section header tables, each
+// segment's and each section's bytes in the file.
+struct ElfExtent {
+    enum Part { kElfHeader, kProgramHeaders, kSegment, kSectionHeaders, kSection };
+    uint64_t held = 0;   // the file's size
+    uint64_t needed = 0; // the end of the furthest part
+    Part furthest = kElfHeader;
+    uint64_t index = 0; // the segment's or section's number
+    std::string name;   // the section's name, when its name table reads
+    // Its section header table, the last thing a linker writes, lies whole
+    // in the file: what reaches past the end is a damaged header, not a cut.
+    bool sectionTableHeld = false;
+};
+
+// Whether the file holds fewer bytes than its headers give; extent says
+// how far they reach. False for a whole file, one that is no such ELF file,
+// and one that cannot be read or is no regular file.
+bool ElfFileCut(const char* path, ElfExtent& extent);
 bool ElfFileCut(const char* path, uint64_t& held, uint64_t& needed);
+
+// The libraries a module names as needed (DT_NEEDED) and the folders its
+// run path gives (DT_RUNPATH, else DT_RPATH), $ORIGIN taken as the file's
+// own folder, read by its program headers as the loader reads them. False
+// when the file cannot be read or holds no readable dynamic section.
+bool ReadElfNeeds(const char* path, std::vector<std::string>& needed,
+                  std::vector<std::string>& runPath);
 
 } // namespace zktport

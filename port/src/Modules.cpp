@@ -4,10 +4,12 @@
 #include "ModuleTable.h"
 #include "Utf8.h"
 
+#include "zktport/FileKinds.h"
 #include "zktport/LastError.h"
 
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -15,6 +17,8 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
+#include <string>
 
 namespace zktport {
 
@@ -140,13 +144,110 @@ extern "C" int zkt_module_file_cut(const char* path, uint64_t* held, uint64_t* n
     return cut ? 1 : 0;
 }
 
+namespace {
+
+// Whether a library of that file name is loaded already: the loader takes
+// it then, and reads no file for it.
+bool IsLoaded(const std::string& name);
+
+std::string Number(uint64_t n) {
+    return std::to_string(n);
+}
+
+// Why the module file at path may not be loaded, in words that follow its
+// name; empty when nothing in the file itself stops it (a missing file and
+// one that is no ELF file are the loader's to refuse in its own words).
+std::string FileProblem(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return std::string();
+    if (const char* kind = zkt_file_kind(st.st_mode))
+        return std::string("is ") + kind + ", not a regular file";
+    if (st.st_size == 0)
+        return "is empty";
+    ElfExtent extent;
+    if (!ElfFileCut(path.c_str(), extent))
+        return std::string();
+    if (!extent.sectionTableHeld)
+        return "is cut short: it holds " + Number(extent.held) + " of the " +
+               Number(extent.needed) + " bytes its headers give";
+    std::string part;
+    switch (extent.furthest) {
+    case ElfExtent::kElfHeader:
+    case ElfExtent::kProgramHeaders:
+        part = "its program header table";
+        break;
+    case ElfExtent::kSegment:
+        part = "its segment " + Number(extent.index);
+        break;
+    case ElfExtent::kSectionHeaders:
+        part = "its section header table";
+        break;
+    case ElfExtent::kSection:
+        part = "its section " + Number(extent.index) +
+               (extent.name.empty() ? "" : " (" + extent.name + ")");
+        break;
+    }
+    return "is damaged: " + part + " ends at byte " + Number(extent.needed) + ", past the " +
+           Number(extent.held) + " bytes the file holds";
+}
+
+// The first library the module needs that the loader would find by its
+// run path and that may not be loaded, checked as the module itself is,
+// and the libraries those need in turn: "needs NAME, which ...".
+std::string NeedsProblem(const std::string& path, std::set<std::string>& seen) {
+    std::vector<std::string> needed, runPath;
+    if (!ReadElfNeeds(path.c_str(), needed, runPath))
+        return std::string();
+    for (const std::string& name : needed) {
+        if (name.find('/') != std::string::npos || IsLoaded(name))
+            continue;
+        for (const std::string& folder : runPath) {
+            const std::string file = folder + "/" + name;
+            struct stat st;
+            if (stat(file.c_str(), &st) != 0)
+                continue;
+            if (!seen.insert(file).second)
+                break;
+            std::string problem = FileProblem(file);
+            if (problem.empty())
+                problem = NeedsProblem(file, seen);
+            if (!problem.empty())
+                return "needs " + name + ", which " + problem;
+            break;
+        }
+    }
+    return std::string();
+}
+
+} // namespace
+
+extern "C" size_t zkt_module_file_problem(const char* path, char* out, size_t size) {
+    std::string words;
+    if (path && *path) {
+        std::string problem = FileProblem(path);
+        std::set<std::string> seen = {path};
+        if (problem.empty())
+            problem = NeedsProblem(path, seen);
+        if (!problem.empty()) {
+            const char* slash = std::strrchr(path, '/');
+            words = std::string(slash ? slash + 1 : path) + " " + problem;
+        }
+    }
+    if (out && size > 0) {
+        const size_t n = Utf8Cut(words.data(), words.size(), size - 1);
+        std::memcpy(out, words.data(), n);
+        out[n] = 0;
+    }
+    return words.size();
+}
+
 extern "C" HMODULE LoadLibraryA(const char* path) {
     if (!path || !*path) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    uint64_t held = 0, needed = 0;
-    if (zkt_module_file_cut(path, &held, &needed)) {
+    if (zkt_module_file_problem(path, nullptr, 0)) {
         SetLastError(ERROR_BAD_EXE_FORMAT);
         return nullptr;
     }
@@ -309,6 +410,16 @@ int MatchObject(struct dl_phdr_info* info, size_t, void* data) {
         }
     }
     return 0;
+}
+
+} // namespace
+
+namespace {
+
+bool IsLoaded(const std::string& name) {
+    NameSearch search{name.c_str(), false, nullptr};
+    dl_iterate_phdr(MatchObject, &search);
+    return search.found != nullptr;
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "SettingsFolder.h"
 #include "SettingsIo.h"
 
+#include "zktport/FileKinds.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -19,21 +21,6 @@
 
 namespace {
 
-// What a name that is no regular file is, in words; null for a file.
-const char* NotAFile(mode_t mode) {
-    if (S_ISREG(mode))
-        return nullptr;
-    if (S_ISDIR(mode))
-        return "a folder";
-    if (S_ISFIFO(mode))
-        return "a FIFO";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "an unknown kind of file";
-}
-
 bool Fail(int error, const std::string& words, std::string& why) {
     why = words;
     errno = error;
@@ -46,7 +33,7 @@ bool Fail(int error, std::string& why) {
 
 // Refuses what is no regular file: false with errno and why.
 bool IsFile(const struct stat& st, std::string& why) {
-    const char* kind = NotAFile(st.st_mode);
+    const char* kind = zkt_file_kind(st.st_mode);
     return !kind || Fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL,
                          std::string("it is ") + kind + ", not a regular file", why);
 }

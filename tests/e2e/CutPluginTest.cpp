@@ -1,9 +1,11 @@
 // A plug-in folder half copied (an interrupted copy or sync): a plug-in
-// file cut short is refused in words under every command and is no effect
-// that list shows; a 16-bit plug-in whose 8-bit twin is cut short renders
-// with its own 16-bit code, as without a twin; an engine cut short is not
-// loaded for a host wrapper. The loader would map such a file past its end,
-// and the first touch there would end zkt-host by SIGBUS.
+// file cut short, empty, damaged or no regular file is refused in words
+// under every command and is no effect that list shows, and so is a plug-in
+// whose engine beside it is; a 16-bit plug-in whose 8-bit twin is refused
+// so renders with its own 16-bit code, as without a twin; an engine cut
+// short is not loaded for a host wrapper. The loader would map a cut file
+// past its end, and the first touch there would end zkt-host by SIGBUS; it
+// would wait for ever in the open of a FIFO.
 #include "HostInputFrame.h"
 #include "HostProcess.h"
 #include "ScratchFolder.h"
@@ -11,10 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <elf.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,13 +27,49 @@ namespace {
 const std::string kDir = ZKT_DELIVERABLE_DIR;
 
 // zkt-host ARGS over the plug-ins of folder, in a process of its own (a
-// crash ends only it); the settings live in the scratch folder.
+// crash ends only it), killed after a minute (a run that waits on a FIFO
+// fails rather than hangs); the settings live in the scratch folder.
 HostProcessEnd RunHost(const ScratchFolder& scratch, const std::string& folder,
                        const std::vector<std::string>& args) {
-    std::vector<std::string> words = {"--plugins", folder};
+    std::vector<std::string> words = {"-s", "KILL", "60", ZKT_TEST_HOST, "--plugins", folder};
     words.insert(words.end(), args.begin(), args.end());
-    return RunHostProcess(ZKT_TEST_HOST, words, {"ZKT_HOME=" + (scratch / "home")},
+    return RunHostProcess("/usr/bin/timeout", words, {"ZKT_HOME=" + (scratch / "home")},
                           scratch / "out.txt", scratch / "err.txt");
+}
+
+// Puts what is no regular file at path: a FIFO, whose open would wait for
+// ever, or a folder.
+void MakeFifo(const std::string& path) {
+    std::filesystem::remove_all(path);
+    ASSERT_EQ(0, mkfifo(path.c_str(), 0644)) << path;
+}
+void MakeFolder(const std::string& path) {
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+}
+
+// The module with one section's size raised so that it ends at end: a
+// whole file whose section headers are damaged. Gives that section's
+// number and name.
+std::string DamagedSection(const std::string& whole, uint64_t end, size_t& index,
+                           std::string& name) {
+    Elf64_Ehdr eh;
+    std::memcpy(&eh, whole.data(), sizeof eh);
+    std::string file = whole;
+    Elf64_Shdr names;
+    std::memcpy(&names, whole.data() + eh.e_shoff + eh.e_shstrndx * sizeof names, sizeof names);
+    for (index = 1; index < eh.e_shnum; ++index) {
+        Elf64_Shdr sh;
+        char* at = file.data() + eh.e_shoff + index * sizeof sh;
+        std::memcpy(&sh, at, sizeof sh);
+        if (sh.sh_type != SHT_PROGBITS)
+            continue;
+        name = whole.c_str() + names.sh_offset + sh.sh_name;
+        sh.sh_size = end - sh.sh_offset;
+        std::memcpy(at, &sh, sizeof sh);
+        break;
+    }
+    return file;
 }
 
 std::string InputImage(const ScratchFolder& scratch) {
@@ -75,8 +115,9 @@ std::string CutInsideItsSegments(const std::string& whole) {
 // Cut inside the ELF header (64 bytes), inside the program headers after it,
 // in the first pages, some way in, and by its last byte: a linked file ends
 // with its section header table, so past the ELF header its headers give
-// the whole file. Each command refuses it, exit 1; list names it on stderr
-// and lists the whole plug-in beside it.
+// the whole file. Empty; whole with a section's header damaged; a FIFO and
+// a folder by the plug-in's name. Each command refuses it, exit 1; list
+// names it on stderr and lists the whole plug-in beside it.
 TEST(CutPlugin, ACutPluginFileIsRefusedInWordsUnderEveryCommand) {
     ScratchFolder scratch;
     const std::string in = InputImage(scratch);
@@ -92,21 +133,36 @@ TEST(CutPlugin, ACutPluginFileIsRefusedInWordsUnderEveryCommand) {
         {"event", "ZKT Cut", "--draw", "1"},
         {"dialog", "ZKT Cut", "--reply", "dialog=1"},
     };
+    const std::string path = folder + "/ZKT Cut.aex";
+    const auto cut = [&](size_t at) {
+        return [&, at] { scratch.Write("plugins/ZKT Cut.aex", whole.substr(0, at)); };
+    };
+    size_t section = 0;
+    std::string name;
+    const std::string damaged = DamagedSection(whole, whole.size() * 3, section, name);
     const struct {
-        size_t at;
-        size_t gives;
-    } cuts[] = {{40, 64},
-                {300, whole.size()},
-                {5000, whole.size()},
-                {400000, whole.size()},
-                {whole.size() - 1, whole.size()}};
-    for (const auto& cut : cuts) {
-        SCOPED_TRACE(cut.at);
-        scratch.Write("plugins/ZKT Cut.aex", whole.substr(0, cut.at));
-        const std::string words = Words("ZKT Cut.aex", cut.at, cut.gives);
+        std::function<void()> make;
+        std::string words;
+    } cases[] = {
+        {cut(40), Words("ZKT Cut.aex", 40, 64)},
+        {cut(300), Words("ZKT Cut.aex", 300, whole.size())},
+        {cut(5000), Words("ZKT Cut.aex", 5000, whole.size())},
+        {cut(400000), Words("ZKT Cut.aex", 400000, whole.size())},
+        {cut(whole.size() - 1), Words("ZKT Cut.aex", whole.size() - 1, whole.size())},
+        {cut(0), "zkt-host: ZKT Cut.aex is empty"},
+        {[&] { scratch.Write("plugins/ZKT Cut.aex", damaged); },
+         "zkt-host: ZKT Cut.aex is damaged: its section " + std::to_string(section) + " (" + name +
+             ") ends at byte " + std::to_string(whole.size() * 3) + ", past the " +
+             std::to_string(whole.size()) + " bytes the file holds"},
+        {[&] { MakeFifo(path); }, "zkt-host: ZKT Cut.aex is a FIFO, not a regular file"},
+        {[&] { MakeFolder(path); }, "zkt-host: ZKT Cut.aex is a folder, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        c.make();
         const HostProcessEnd list = RunHost(scratch, folder, {"list"});
         EXPECT_EQ(1, list.code) << list.err;
-        EXPECT_EQ(words + "; it cannot be loaded\n", list.err);
+        EXPECT_EQ(c.words + "; it cannot be loaded\n", list.err);
         const std::string listed = ScratchFolder::Read(scratch / "out.txt");
         EXPECT_EQ(0u, listed.find("ZKT Glow\t")) << listed;
         EXPECT_EQ(std::string::npos, listed.find("Cut")) << listed;
@@ -114,18 +170,147 @@ TEST(CutPlugin, ACutPluginFileIsRefusedInWordsUnderEveryCommand) {
             SCOPED_TRACE(command[0]);
             const HostProcessEnd run = RunHost(scratch, folder, command);
             EXPECT_EQ(1, run.code) << run.err;
-            EXPECT_EQ(words + "\n", run.err);
+            EXPECT_EQ(c.words + "\n", run.err);
             EXPECT_FALSE(std::filesystem::exists(out));
+        }
+        // Named by its path as well as by its name.
+        const HostProcessEnd byPath = RunHost(scratch, folder, {"params", path});
+        EXPECT_EQ(1, byPath.code) << byPath.err;
+        EXPECT_EQ(c.words + "\n", byPath.err);
+    }
+}
+
+// The engines a plug-in needs (its run path finds them beside it, $ORIGIN)
+// cut short, empty, damaged or a FIFO: the 8-bit plug-in over the 8-bit
+// engine, the 16-bit one over the 16-bit engine, each refused in words
+// under every command, also under a host wrapper, before anything loads;
+// list names both and lists the plug-in that needs no engine.
+TEST(CutPlugin, AnEngineCutShortIsRefusedInWordsUnderEveryCommand) {
+    ScratchFolder scratch;
+    const std::string in = InputImage(scratch);
+    const std::string folder = scratch.MakeFolder("plugins");
+    for (const char* file : {"ZKT Glow.ab8", "ZKT Twirl.ab8", "ZKT Tritone.aex"})
+        scratch.Write(std::string("plugins/") + file, ScratchFolder::Read(kDir + "/" + file));
+    const std::string engine8 = ScratchFolder::Read(kDir + "/libzkt3engine8.so");
+    const std::string engine16 = ScratchFolder::Read(kDir + "/libzkt3engine16.so");
+    const std::string out = scratch / "o.png";
+    size_t section = 0;
+    std::string name;
+    const std::string damaged = DamagedSection(engine16, engine16.size() + 1, section, name);
+    const struct {
+        std::function<void()> make;
+        std::string twirl, tritone;
+    } cases[] = {
+        {[&] {
+             scratch.Write("plugins/libzkt3engine8.so", engine8.substr(0, 3000000));
+             scratch.Write("plugins/libzkt3engine16.so", engine16.substr(0, 40));
+         },
+         "cut short: it holds 3000000 of the " + std::to_string(engine8.size()) +
+             " bytes its headers give",
+         "cut short: it holds 40 of the 64 bytes its headers give"},
+        {[&] {
+             scratch.Write("plugins/libzkt3engine8.so", "");
+             scratch.Write("plugins/libzkt3engine16.so", damaged);
+         },
+         "empty",
+         "damaged: its section " + std::to_string(section) + " (" + name + ") ends at byte " +
+             std::to_string(engine16.size() + 1) + ", past the " + std::to_string(engine16.size()) +
+             " bytes the file holds"},
+        {[&] {
+             MakeFifo(folder + "/libzkt3engine8.so");
+             MakeFifo(folder + "/libzkt3engine16.so");
+         },
+         "a FIFO, not a regular file", "a FIFO, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.twirl);
+        c.make();
+        const std::string twirl =
+            "zkt-host: ZKT Twirl.ab8 needs libzkt3engine8.so, which is " + c.twirl;
+        const std::string tritone =
+            "zkt-host: ZKT Tritone.aex needs libzkt3engine16.so, which is " + c.tritone;
+        const HostProcessEnd list = RunHost(scratch, folder, {"list"});
+        EXPECT_EQ(1, list.code) << list.err;
+        EXPECT_EQ(tritone + "; it cannot be loaded\n" + twirl + "; it cannot be loaded\n",
+                  list.err);
+        EXPECT_EQ(0u, ScratchFolder::Read(scratch / "out.txt").find("ZKT Glow\tZKT3 Effects\t"));
+        for (const auto& [effect, words] :
+             {std::pair{"ZKT Twirl", twirl}, std::pair{"ZKT Tritone", tritone}}) {
+            for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+                     {"params", effect},
+                     {"about", effect},
+                     {"render", effect, "-i", in, "-o", out},
+                     {"event", effect, "--draw", "1"},
+                     {"dialog", effect, "--reply", "dialog=1"},
+                     {"--wrapper", "fcp", "params", effect},
+                     {"--wrapper", "avx", "render", effect, "-i", in, "-o", out},
+                 }) {
+                SCOPED_TRACE(command[0] + " " + command[1]);
+                const HostProcessEnd run = RunHost(scratch, folder, command);
+                EXPECT_EQ(1, run.code) << run.err;
+                EXPECT_EQ(words + "\n", run.err);
+                EXPECT_FALSE(std::filesystem::exists(out));
+            }
         }
     }
 }
 
+// A backup copy beside the plug-in declares the same effect: the name is
+// refused in words naming the files, exit 2 as for a name of no effect,
+// under every command that takes one; a file name picks one; list shows
+// each with its file.
+TEST(CutPlugin, TwoFilesOfOneEffectNameAreRefusedByNameAndPickedByFile) {
+    ScratchFolder scratch;
+    const std::string in = InputImage(scratch);
+    const std::string folder = scratch.MakeFolder("plugins");
+    const std::string glow = ScratchFolder::Read(kDir + "/ZKT Glow.ab8");
+    scratch.Write("plugins/ZKT Glow.ab8", glow);
+    scratch.Write("plugins/ZKT Glow old.ab8", glow);
+    const std::string out = scratch / "o.png";
+    const auto both = [&](const std::string& effect) {
+        return "zkt-host: " + effect + " names 2 plug-in files in " + folder +
+               ": ZKT Glow old.ab8 and ZKT Glow.ab8; name one by its file\n";
+    };
+    for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+             {"params", "ZKT Glow"},
+             {"about", "zkt glow"},
+             {"render", "ZKT Glow", "-i", in, "-o", out},
+             {"event", "ZKT Glow", "--draw", "1"},
+             {"dialog", "ZKT Glow", "--reply", "dialog=1"},
+         }) {
+        SCOPED_TRACE(command[0]);
+        const HostProcessEnd run = RunHost(scratch, folder, command);
+        EXPECT_EQ(2, run.code) << run.err;
+        EXPECT_EQ(both(command[1]), run.err);
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    for (const char* file : {"ZKT Glow old.ab8", "ZKT Glow.ab8", "ZKT Glow old"}) {
+        SCOPED_TRACE(file);
+        const HostProcessEnd run = RunHost(scratch, folder, {"render", file, "-i", in, "-o", out});
+        EXPECT_EQ(0, run.code) << run.err;
+        EXPECT_TRUE(std::filesystem::remove(out));
+    }
+    const HostProcessEnd list = RunHost(scratch, folder, {"list"});
+    EXPECT_EQ(0, list.code) << list.err;
+    EXPECT_EQ("ZKT Glow\tZKT3 Effects\tZKT Glow old.ab8\nZKT Glow\tZKT3 Effects\tZKT Glow.ab8\n",
+              ScratchFolder::Read(scratch / "out.txt"));
+    scratch.Write("plugins/ZKT Glow 2.ab8", glow);
+    const HostProcessEnd three = RunHost(scratch, folder, {"params", "ZKT Glow"});
+    EXPECT_EQ(2, three.code);
+    EXPECT_EQ("zkt-host: ZKT Glow names 3 plug-in files in " + folder +
+                  ": ZKT Glow 2.ab8, ZKT Glow old.ab8 and ZKT Glow.ab8; name one by its file\n",
+              three.err);
+}
+
 // The twin cut short by a plain cut (its resources go with its section
-// table, so it reads as no twin of the effect) and cut inside its segments
-// with its section table kept (its load is what is refused): the effect
-// warns that the 8-bit library is missing, names the twin and renders with
-// its own code, the frame a folder without the twin gives.
-TEST(CutPlugin, ASixteenBitPluginWhoseTwinIsCutShortRendersAsWithoutItsTwin) {
+// table, so it reads as no twin of the effect), cut inside its segments
+// with its section table kept (its load is what is refused), a FIFO, and
+// whole over an 8-bit engine beside the plug-ins cut short or a FIFO: the
+// effect warns that the 8-bit library is missing, names the twin and why,
+// and renders with its own code, the frame a folder without the twin gives.
+// (A short name: the host's message holds 256 bytes, the scratch path and
+// the reason among them.)
+TEST(CutPlugin, ATwinRefused) {
     ScratchFolder scratch;
     const std::string in = InputImage(scratch);
     const std::string folder = scratch.MakeFolder("plugins");
@@ -133,6 +318,7 @@ TEST(CutPlugin, ASixteenBitPluginWhoseTwinIsCutShortRendersAsWithoutItsTwin) {
                   ScratchFolder::Read(kDir + "/ZKT Bright-Contr.aex"));
     const std::string whole =
         ScratchFolder::Read(kDir + "/Lib/ZKT3BitDepthSupport/ZKT Bright-Contr.ab8");
+    const std::string engine = ScratchFolder::Read(kDir + "/libzkt3engine8.so");
     const std::string twin = "Lib/ZKT3BitDepthSupport/ZKT Bright-Contr.ab8";
     const std::string out = scratch / "o.png";
     const std::vector<std::string> render = {
@@ -141,16 +327,39 @@ TEST(CutPlugin, ASixteenBitPluginWhoseTwinIsCutShortRendersAsWithoutItsTwin) {
     ASSERT_EQ(0, alone.code) << alone.err;
     ASSERT_NE(std::string::npos, alone.err.find("8-bit optimization library is missing"));
     const std::string expected = ScratchFolder::Read(out);
-    for (const std::string& cut :
-         {whole.substr(0, whole.size() / 2), CutInsideItsSegments(whole)}) {
-        SCOPED_TRACE(cut.size());
-        scratch.Write("plugins/" + twin, cut);
+    const std::string engineCut = "It needs libzkt3engine8.so, which is ";
+    const struct {
+        std::function<void()> make;
+        std::string why;
+    } cases[] = {
+        {[&] { scratch.Write("plugins/" + twin, whole.substr(0, whole.size() / 2)); },
+         "It is cut short: it holds " + std::to_string(whole.size() / 2) + " of the " +
+             std::to_string(whole.size()) + " bytes its headers give"},
+        {[&] { scratch.Write("plugins/" + twin, CutInsideItsSegments(whole)); }, "It is damaged: "},
+        {[&] { MakeFifo(folder + "/" + twin); }, "It is a FIFO, not a regular file"},
+        {[&] {
+             std::filesystem::remove(folder + "/" + twin); // the FIFO
+             scratch.Write("plugins/" + twin, whole);
+             scratch.Write("plugins/libzkt3engine8.so", engine.substr(0, 100000));
+         },
+         engineCut + "cut short: it holds 100000 of the " + std::to_string(engine.size()) +
+             " bytes its headers give"},
+        {[&] {
+             scratch.Write("plugins/" + twin, whole);
+             MakeFifo(folder + "/libzkt3engine8.so");
+         },
+         engineCut + "a FIFO, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        c.make();
         std::filesystem::remove(out);
         const HostProcessEnd run = RunHost(scratch, folder, render);
         EXPECT_EQ(0, run.code) << run.err;
         EXPECT_NE(std::string::npos, run.err.find("8-bit optimization library is missing"))
             << run.err;
         EXPECT_NE(std::string::npos, run.err.find(folder + "/" + twin)) << run.err;
+        EXPECT_NE(std::string::npos, run.err.find(c.why)) << run.err;
         EXPECT_EQ(expected, ScratchFolder::Read(out));
     }
 }

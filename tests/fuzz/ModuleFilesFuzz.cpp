@@ -1,7 +1,7 @@
 // Module files read as data: the check of a module file against the
-// extent its ELF headers give, the host's PiPL reader over the file, the
-// engine's resource reader over the same file, and the PiPL parser over
-// the bytes themselves, and the version information of the file.
+// extent its ELF headers give and of the libraries it needs, the host's PiPL reader over the file,
+// the engine's resource reader over the same file, and the PiPL parser over the bytes themselves,
+// and the version information of the file.
 #include "FuzzScratch.h"
 #include "PiplReader.h"
 #include "PluginModule.h"
@@ -13,6 +13,7 @@
 #include "zktport/Modules.h"
 #include "zktport/Version.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -26,7 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint64_t held = 0, needed = 0;
     if (zkt_module_file_cut(path.c_str(), &held, &needed) && (held != size || needed <= held))
         std::abort(); // a cut file holds its size and less than its headers give
-    zkthost::CutShort(path);
+    zkthost::ModuleProblem(path);
+    // The same bytes as the engine a plug-in's run path finds beside it:
+    // the check reads what the input says it needs, and follows it.
+    const std::string engine = fuzz::Home() + "/libzkt3engine8.so";
+    fuzz::WriteFile(engine, data, size);
+    zkthost::ModuleProblem(path);
+    std::remove(engine.c_str());
     zkthost::ReadPluginPipl(path);
     FileDescriptor file(path.c_str());
     FileResource resources(file, FileResource::kReadResources);

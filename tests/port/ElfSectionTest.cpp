@@ -1,7 +1,8 @@
 // A module file read as data whose section headers claim more bytes than
 // the file holds: refused before anything that large is allocated. A module
-// file cut short (an interrupted copy) is never loaded: the loader would map
-// it past its end.
+// file cut short (an interrupted copy), empty or damaged is never loaded:
+// the loader would map it past its end; one that is no regular file is
+// never opened.
 #include "zktport/Modules.h"
 
 #include "zktport/LastError.h"
@@ -12,6 +13,9 @@
 
 #include <elf.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -111,6 +115,72 @@ TEST(ElfSection, AModuleFileCutShortIsNeverLoaded) {
     // No ELF file at all is the loader's to refuse.
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "#!/bin/sh\n";
     EXPECT_EQ(0, zkt_module_file_cut(path.c_str(), &held, &needed));
+    std::remove(path.c_str());
+}
+
+// The module check's words: a whole file whose section headers claim more
+// than it holds is damaged (its section table lies whole in it), one cut
+// inside its section table is cut short, an empty file is refused as well.
+TEST(ElfSection, TheModuleCheckSaysWhatIsWrong) {
+    const std::string path = ::testing::TempDir() + "zkt-checked-module.so";
+    const uint64_t claim = uint64_t(200) << 20;
+    const std::vector<char> claiming = ModuleClaiming(20, claim);
+    // 64 bytes of header, 20 of names, three section headers of 64.
+    ASSERT_EQ(276u, claiming.size());
+    const struct {
+        std::string bytes;
+        std::string words;
+    } cases[] = {
+        {std::string(claiming.begin(), claiming.end()),
+         "zkt-checked-module.so is damaged: its section 2 (zkt_rsrc) ends at byte 209715264, "
+         "past the 276 bytes the file holds"},
+        {std::string(claiming.begin(), claiming.begin() + 200),
+         "zkt-checked-module.so is cut short: it holds 200 of the 276 bytes its headers give"},
+        {"", "zkt-checked-module.so is empty"},
+        {"#!/bin/sh\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        char words[512] = {};
+        EXPECT_EQ(c.words.size(), zkt_module_file_problem(path.c_str(), words, sizeof words));
+        EXPECT_EQ(c.words, words);
+        if (!c.words.empty()) {
+            EXPECT_EQ(nullptr, LoadLibraryA(path.c_str()));
+            EXPECT_EQ(DWORD(ERROR_BAD_EXE_FORMAT), GetLastError());
+        }
+    }
+    // The words cut to the buffer.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "";
+    char cut[6] = {};
+    EXPECT_EQ(30u, zkt_module_file_problem(path.c_str(), cut, sizeof cut));
+    EXPECT_STREQ("zkt-c", cut);
+    std::remove(path.c_str());
+}
+
+// A FIFO in a module's place: each reader refuses it without opening it (an
+// open would wait for a writer for ever), in a child that an alarm ends if
+// one does wait.
+TEST(ElfSection, AFifoIsNeverOpened) {
+    const std::string path = ::testing::TempDir() + "zkt-fifo-module.so";
+    std::remove(path.c_str());
+    ASSERT_EQ(0, mkfifo(path.c_str(), 0644));
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(20);
+        char words[128] = {};
+        const bool refused =
+            zkt_module_file_problem(path.c_str(), words, sizeof words) > 0 &&
+            std::string(words) == "zkt-fifo-module.so is a FIFO, not a regular file" &&
+            !LoadLibraryA(path.c_str()) &&
+            !LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE) &&
+            zkt_module_file_cut(path.c_str(), nullptr, nullptr) == 0;
+        _exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(0, WEXITSTATUS(status));
     std::remove(path.c_str());
 }
 

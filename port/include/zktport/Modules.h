@@ -31,8 +31,8 @@ __attribute__((visibility("hidden"))) BOOL DllMain(HINSTANCE module, DWORD reaso
 
 // Loads a module (and runs its start-up); null with the last error
 // ERROR_MOD_NOT_FOUND when it cannot be loaded, ERROR_BAD_EXE_FORMAT when
-// the file is cut short (zkt_module_file_cut). Each successful call must be
-// matched by FreeLibrary.
+// zkt_module_file_problem refuses it. Each successful call must be matched
+// by FreeLibrary.
 HMODULE LoadLibraryA(const char* path);
 
 // With LOAD_LIBRARY_AS_DATAFILE opens the file for its resources only
@@ -68,6 +68,23 @@ HMODULE GetModuleHandleA(const char* name);
 // *needed; 0 for a whole file, and for one that is no ELF file or cannot be
 // read (the loader refuses those in its own words).
 int zkt_module_file_cut(const char* path, uint64_t* held, uint64_t* needed);
+
+// Why the module file at path may not be loaded, in words that begin
+// with its file name; nothing may load a file it refuses. Refused: a name
+// that is no regular file (never opened: a FIFO would wait for ever), as
+// the settings files name them ("ZKT Glow.ab8 is a FIFO, not a regular
+// file"); an empty file ("is empty"); a file cut short ("is cut short: it
+// holds 5000 of the 1822016 bytes its headers give"), or damaged where its
+// section header table, the last thing written, lies whole in it ("is
+// damaged: its section 27 (.debug_str) ends at byte 33569720, past the
+// 255552 bytes the file holds"); and a file that needs a library the
+// loader would find by its run path ($ORIGIN its own folder) that is
+// refused so, or needs one in turn ("ZKT Twirl.ab8 needs libzkt3engine8.so,
+// which is cut short: ..."). A library loaded already is not read again.
+// Answers the length of the words, 0 when nothing stops the load (a
+// missing file and one that is no ELF file are the loader's to refuse);
+// copies at most size - 1 bytes of them into out and terminates them.
+size_t zkt_module_file_problem(const char* path, char* out, size_t size);
 
 // The handle of the loaded module that contains address; null when none.
 HMODULE zkt_module_from_address(const void* address);
