@@ -286,6 +286,26 @@ TEST_F(OpenGLProbe, DisabledOpenGLDrawsTheNotice) {
     EXPECT_EQ(0, Mismatches(source, Render(kProbe, in, {"--set", "Compositor=None"})));
 }
 
+// A number of the options file that no 32 bits hold is told, with the
+// value its low 32 bits give, which is used; the file keeps it.
+TEST_F(OpenGLProbe, AnOptionPast32BitsIsTold) {
+    const std::string in = Frame("in", 5, 3, Opaque);
+    Options("3 1\n4 268435456\n5 4294967299\n");
+    std::ostringstream o, e;
+    EXPECT_EQ(0,
+              zkthost::RunHostCommandLine({"--plugins", PluginFolder(), "render", kProbe, "-i", in,
+                                           "-o", fScratch + "/out.png", "--set", "Compositor=None"},
+                                          o, e))
+        << e.str();
+    EXPECT_NE(std::string::npos,
+              e.str().find("warning: the user options " + fHome.path() +
+                           "/VornakFX ZKT.ini hold the number 4294967299, which no 32 bits hold; "
+                           "3 is used\n"))
+        << e.str();
+    EXPECT_EQ(0, Mismatches(Expected(5, 3, Opaque), Pixels(fScratch + "/out.png")));
+    EXPECT_EQ("3 1\n4 268435456\n5 4294967299\n", OptionsFile());
+}
+
 // On llvmpipe the hardware test measures what the renderer holds and leaves
 // OpenGL on; a figure an older test left below the floor is measured again
 // when the user asks for OpenGL.
