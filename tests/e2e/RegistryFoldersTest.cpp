@@ -1,7 +1,7 @@
-// The registry's "Presets" value as the preset rows read it: a folder's
-// name of up to 92 bytes is the preset tree's base; a longer one, or a
-// number, names no folder, is told once with what is used instead, and
-// presets are kept in the data folder.
+// The folders the registry's values name, as the preset rows read them: a
+// "Presets" value of up to 92 bytes is the preset tree's base, a
+// "Documentation" value of up to 253 the manuals' folder; a longer one, or
+// a number, names no folder and is told once with what is used instead.
 #include "HostProcess.h"
 #include "ScratchFolder.h"
 
@@ -22,7 +22,7 @@ std::string Registry(const std::string& presetsLine) {
            presetsLine + "\n";
 }
 
-TEST(PresetsValue, AValueThatNamesNoFolderIsToldOnce) {
+TEST(RegistryFolders, PresetsValues) {
     ScratchFolder scratch;
     const std::string home = scratch / "home";
     // Folders whose names are 92, 93 and 285 bytes long.
@@ -69,6 +69,47 @@ TEST(PresetsValue, AValueThatNamesNoFolderIsToldOnce) {
     }
     // A number's bytes never name a folder of the working directory.
     EXPECT_FALSE(fs::exists("\n"));
+}
+
+TEST(RegistryFolders, DocumentationValues) {
+    ScratchFolder scratch;
+    const std::string home = scratch / "home";
+    const std::string folder = home + "/" + std::string(252 - home.size(), 'm');
+    const std::string longer = folder + "n";
+    const struct {
+        std::string line;
+        std::string opened;
+        std::string said; // the warning; empty for none
+    } cases[] = {
+        {"\"Documentation\"=sz:\"" + folder + "\"", folder + "/ZKT Glow.pdf", ""},
+        {"\"Documentation\"=sz:\"" + longer + "\"", "https://www.vornakfx.com/",
+         "\"" + longer + "\" is 254 bytes long, past the 253 of a folder it may name"},
+        {"\"Documentation\"=dword:00000007", "https://www.vornakfx.com/",
+         "is the number 7, not a folder's name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.substr(0, 40));
+        scratch.Write("home/registry/HKEY_LOCAL_MACHINE.reg", Registry(c.line));
+        const HostProcessEnd end = RunHostProcess(
+            ZKT_TEST_HOST,
+            {"--plugins", kDir, "event", "ZKT Glow", "--click", "1@190,8", "--click", "1@190,8"},
+            {"ZKT_HOME=" + home}, scratch / "out.txt", scratch / "err.txt");
+        EXPECT_EQ(0, end.code) << end.err;
+        const std::string out = ScratchFolder::Read(scratch / "out.txt");
+        const std::string open = "shell open " + c.opened + "\n";
+        const size_t first = out.find(open);
+        EXPECT_NE(std::string::npos, first) << out;
+        EXPECT_NE(std::string::npos, out.find(open, first + 1)) << out;
+        if (c.said.empty()) {
+            EXPECT_EQ("", end.err);
+            continue;
+        }
+        const std::string warning = "Vornak FX: the registry's \"Documentation\" value " + c.said +
+                                    "; the manual is opened at https://www.vornakfx.com/\n";
+        const size_t told = end.err.find(warning);
+        EXPECT_NE(std::string::npos, told) << end.err;
+        EXPECT_EQ(std::string::npos, end.err.find(warning, told + 1)) << end.err;
+    }
 }
 
 } // namespace
