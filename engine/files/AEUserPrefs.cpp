@@ -4,8 +4,10 @@
 
 #include "zktport/Alerts.h"
 #include "zktport/Files.h"
+#include "zktport/NumberSettings.h"
 #include "zktport/SettingsFile.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,17 @@ namespace {
 
 const SInt32 kMaxLine = 255;
 
+// A number no 32 bits hold is told, once a process, with what is used.
+void TellPast32Bits(const char* text, size_t length, UInt32 used) {
+    const std::string number(text, length);
+    if (!zkt_first_telling(("user option number " + number).c_str()))
+        return;
+    const std::string words = "the user options " + AEUserPrefs::OptionsFilePath() +
+                              " hold the number " + number + ", which no 32 bits hold; " +
+                              std::to_string(static_cast<SInt32>(used)) + " is used";
+    zkt_alert("Vornak FX", words.c_str(), kZktAlertIconWarning | kZktAlertHostMessage);
+}
+
 // One decimal integer as "%d" scans it (white space, a sign, digits);
 // values beyond 32 bits keep their low 32 bits.
 bool ScanInt(const char*& text, UInt32* out) {
@@ -27,6 +40,12 @@ bool ScanInt(const char*& text, UInt32* out) {
     if (end == text)
         return false;
     *out = static_cast<UInt32>(static_cast<unsigned long long>(value));
+    if (errno == ERANGE || value < INT32_MIN || value > UINT32_MAX) {
+        const char* digits = text;
+        while (std::isspace(static_cast<unsigned char>(*digits)))
+            ++digits;
+        TellPast32Bits(digits, size_t(end - digits), *out);
+    }
     text = end;
     return true;
 }

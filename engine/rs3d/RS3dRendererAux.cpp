@@ -8,6 +8,7 @@
 
 #include "files/AEUserPrefs.h"
 #include "image/PixWorld.h"
+#include "platform/AlertBox.h"
 #include "platform/HostKinds.h"
 #include "platform/ResourceImp.h"
 #include "support/LogString.h"
@@ -27,6 +28,7 @@
 #include <exception>
 #include <mutex>
 #include <string>
+#include <vector>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -161,43 +163,153 @@ void SetCheck(HWND dialog) {
 
 } // namespace
 
+namespace {
+
+// The options the render system's start reads and writes back, as the file
+// holds them before and after it.
+struct StartOptions {
+    UInt32 tested = 0;
+    UInt32 memory = 0;
+    UInt32 state = 0;
+};
+
+StartOptions ReadStartOptions(AEUserPrefs& prefs) {
+    StartOptions options;
+    options.tested = prefs.GetUserPrefsOption(AEUserPrefs::kHardwareMeasured);
+    options.memory = prefs.GetUserPrefsOption(AEUserPrefs::kAccessibleMemory);
+    options.state = prefs.GetOGLRenderState();
+    return options;
+}
+
+// What this process's start found in the user options and wrote back, so
+// that a render can say why the options differ from what the user gave.
+struct StartWrites {
+    StartOptions before;
+    StartOptions after;
+    bool told = false;
+
+    // The hardware was tested, and the test left OpenGL off.
+    bool TestSwitchedOff() const {
+        return before.tested == 0 && after.tested != 0 && (before.state & 0xFF) != 0 &&
+               RenderSystem3d::fUse == 0;
+    }
+    // The state read is no state, only its low byte counts.
+    bool LowByteTaken() const { return (before.state & 0xFF) != before.state; }
+    // The changed options' lines, as "3 1", "4 268435456" and "5 0"; empty
+    // when the file holds what it held.
+    std::string Wrote() const {
+        std::vector<std::string> lines;
+        const auto add = [&](UInt32 key, UInt32 was, UInt32 now) {
+            if (was != now)
+                lines.push_back("\"" + std::to_string(key) + " " + std::to_string(SInt32(now)) +
+                                "\"");
+        };
+        add(AEUserPrefs::kHardwareMeasured, before.tested, after.tested);
+        add(AEUserPrefs::kAccessibleMemory, before.memory, after.memory);
+        add(AEUserPrefs::kOGLRenderState, before.state, after.state);
+        std::string words;
+        for (size_t i = 0; i < lines.size(); ++i)
+            words += (i == 0 ? "" : i + 1 == lines.size() ? " and " : ", ") + lines[i];
+        return words;
+    }
+};
+
+StartWrites& Start() {
+    static StartWrites start;
+    return start;
+}
+
+} // namespace
+
 void CheckGL() {
     if (RenderSystem3d::gVkfApp)
         return;
     AEUserPrefs* prefs = RenderSystem3d::ProcessUserPrefs();
     prefs->ReadPreferences();
+    StartWrites& start = Start();
+    start = StartWrites();
+    start.before = ReadStartOptions(*prefs);
     prefs->SetMessageSuppresion(true);
-    RenderSystem3d::Initialize(prefs->GetOGLRenderState() & 0xFF, prefs);
+    RenderSystem3d::Initialize(start.before.state & 0xFF, prefs);
     if (RS3dHardwareManager::GetAccesibleSpace() < kRS3dMinimumTextureMemory)
         RenderSystem3d::SetRendererUsage(0);
     prefs->SetOGLRenderState(RenderSystem3d::fUse);
     prefs->SetMessageSuppresion(false);
+    start.after = ReadStartOptions(*prefs);
 }
 
 namespace {
+
+std::string Signed(UInt32 value) {
+    return std::to_string(SInt32(value));
+}
+
+// What the start wrote over the options and why, for a render that draws
+// its picture: "" when it changed nothing.
+std::string StartChange(const StartWrites& start, const std::string& options) {
+    const std::string wrote = start.Wrote();
+    if (wrote.empty())
+        return std::string();
+    std::string why;
+    if (start.LowByteTaken())
+        why = "the user options give the OpenGL render state as " + Signed(start.before.state) +
+              " (option 5), of which the OpenGL filters take the low byte, " +
+              std::to_string(start.before.state & 0xFF) + "; ";
+    else if (start.before.tested == 0)
+        why = "this render tested the graphics hardware, as option 3 was 0; ";
+    return why + "this render wrote " + wrote + " into " + options;
+}
 
 // Tells the host why the card replaces the picture and what brings the
 // effect back, as the card itself only points at the options.
 void NoteDisabledRender() {
     const char* const enable = "tick \"Enable OpenGL Filters\" in the effect's options dialog";
     const std::string options = AEUserPrefs::OptionsFilePath();
+    const StartWrites& start = Start();
+    const std::string wrote = start.Wrote();
+    const bool stateWritten = start.after.state != start.before.state;
     std::string reason;
     std::string remedy;
     if (!RenderSystem3d::fAvailable) {
         reason = std::string("OpenGL cannot be used: ") +
                  RS3dHardwareManager::GetErrorString(RS3dHardwareManager::GetCriticalErr());
         remedy = "make the OpenGL renderer (Mesa's OSMesa) available to the host";
+        if (stateWritten) {
+            reason += "; this render wrote " + wrote + " into " + options;
+            remedy += ", then change the line \"5 0\" to \"5 3\" in " + options;
+        }
+    } else if (start.TestSwitchedOff()) {
+        // The test's own message is held back while the render system
+        // starts: its verdict is told here.
+        const LogString text(
+            "this render tested the graphics hardware, as option 3 was 0, and switched the "
+            "OpenGL filters off: the graphics card \"%s\", with %d MB of texture memory, is not "
+            "supported (%s)",
+            static_cast<const char*>(RS3dHardwareManager::fBoardManufacturer),
+            int(RS3dHardwareManager::GetAccesibleSpace() / 1048576),
+            RS3dHardwareManager::GetErrorString(RS3dHardwareManager::GetSoftErr()));
+        reason = static_cast<const char*>(text);
+        if (!wrote.empty())
+            reason += "; it wrote " + wrote + " into " + options;
+        remedy = std::string(enable) + ", or change the line \"5 0\" to \"5 3\" in " + options +
+                 " (the line \"3 1\" keeps the hardware from being tested again)";
+        if (RS3dHardwareManager::GetAccesibleSpace() < kRS3dMinimumTextureMemory)
+            remedy = std::string(enable) + " (it measures the texture memory again)";
     } else if (RS3dHardwareManager::GetAccesibleSpace() < kRS3dMinimumTextureMemory) {
         const LogString text("the user options give %d MB of texture memory, below the 16 MB the "
                              "OpenGL filters need",
                              int(RS3dHardwareManager::GetAccesibleSpace() / 1048576));
         reason = static_cast<const char*>(text);
+        if (stateWritten)
+            reason += ", so this render wrote " + wrote + " into " + options;
         remedy = std::string(enable) + " (it measures the texture memory again)";
     } else {
         const LogString text("the OpenGL filters are switched off in the user options (usage %d, "
                              "where they need 3)",
                              int(RenderSystem3d::fUse));
         reason = static_cast<const char*>(text);
+        if (stateWritten)
+            reason += "; " + StartChange(start, options);
         remedy = std::string(enable) + ", or set the line \"5 3\" in " + options;
     }
     // Nothing the options could say helps while they cannot be kept.
@@ -217,6 +329,13 @@ bool OGLInitialize(const PixWorld& destination) {
             "     Please click the Test OpenGL HW button\n     in the Options for more information";
         destination.RenderMessage(title, text);
         NoteDisabledRender();
+    } else if (!Start().told) {
+        // A picture is drawn, but the options the user gave were changed:
+        // said once.
+        Start().told = true;
+        const std::string change = StartChange(Start(), AEUserPrefs::OptionsFilePath());
+        if (!change.empty())
+            PostHostWarningAlert(0, change.c_str());
     }
     return RenderSystem3d::fUse > 2;
 }

@@ -565,6 +565,8 @@ void FilterShell::LaunchHelpURL(const char* name) const {
     } else {
         // No manuals folder is known: the maker's site has them.
         address = kMakerWebSite;
+        CBasePresetSelector::TellUnreadValue("Documentation", 255,
+                                             "the manual is opened at " + address);
     }
     ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, kShowNormal);
 }

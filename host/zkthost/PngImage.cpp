@@ -166,7 +166,9 @@ bool PngFrame::Decode(FILE* f, const std::string& path, std::string& error) {
         return fail(e);
     const uint32_t width = header.width, height = header.height;
     if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) {
-        error = "unsupported image size in " + path;
+        error = "unsupported image size in " + path + ": " + std::to_string(width) + "x" +
+                std::to_string(height) + " pixels, where each side must be 1 to " +
+                std::to_string(kMaxSide);
         return false;
     }
     const int fileBits = header.bit_depth;

@@ -1170,8 +1170,9 @@ private:
     }
 
     void NoteDisabledCard(int64_t frame) {
-        char reason[512];
-        char remedy[1024];
+        // Either may name the options file, whose path may be long.
+        char reason[8192];
+        char remedy[8192];
         if (!zkt_take_disabled_render(reason, sizeof reason, remedy, sizeof remedy) ||
             fDrewDisabledCard)
             return;

@@ -1,10 +1,7 @@
 #include "zktport/Processors.h"
 
-#include "zktport/Alerts.h"
+#include "zktport/NumberSettings.h"
 
-#include <atomic>
-#include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
@@ -22,34 +19,22 @@ int32_t MachineCount() {
     return Clamp(sysconf(_SC_NPROCESSORS_ONLN));
 }
 
-// A setting that is no count is told, once a process (it is read on every
-// call), with what is used instead.
-void WarnUnusable(const char* text) {
-    static std::atomic<bool> told{false};
-    if (told.exchange(true))
-        return;
-    const std::string words = std::string("ZKT_CPUS is \"") + text +
-                              "\", not a whole number of at least 1; the machine's " +
-                              std::to_string(MachineCount()) + " processors are used";
-    zkt_alert("Vornak FX", words.c_str(),
-              kZktAlertBeep | kZktAlertIconWarning | kZktAlertHostMessage);
-}
-
-// The pinned count, or 0 when ZKT_CPUS is unset or not a positive number.
+// The pinned count, or 0 when ZKT_CPUS is unset or not a positive number;
+// a value not used as it stands is told.
 long PinnedCount() {
-    const char* text = std::getenv("ZKT_CPUS");
-    if (text == nullptr || *text == '\0')
-        return 0;
-    char* end = nullptr;
-    errno = 0;
-    long n = std::strtol(text, &end, 10);
-    if (*end != '\0' || n < 1) {
-        WarnUnusable(text);
-        return 0;
+    int64_t n = 0;
+    const ZktCountReading reading = zkt_read_count_setting("ZKT_CPUS", ZKT_MAX_PROCESSORS, &n);
+    if (reading == kZktCountNoCount || reading == kZktCountPastMost) {
+        const std::string most = std::to_string(ZKT_MAX_PROCESSORS);
+        const std::string used =
+            reading == kZktCountPastMost
+                ? most + " are used"
+                : "the machine's " + std::to_string(MachineCount()) + " processors are used";
+        zkt_warn_count_setting("ZKT_CPUS", reading,
+                               ("more than the " + most + " processors it may pin").c_str(),
+                               used.c_str());
     }
-    if (errno == ERANGE)
-        return ZKT_MAX_PROCESSORS;
-    return n;
+    return long(n);
 }
 
 } // namespace

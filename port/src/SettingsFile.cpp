@@ -95,7 +95,8 @@ bool WriteAll(int fd, const char* data, size_t size) {
 bool LineKey(const std::string& line, long long& key) {
     const char* p = line.c_str();
     char* end = nullptr;
-    key = std::strtoll(p, &end, 10);
+    // The low 32 bits, as the engine keeps them.
+    key = static_cast<uint32_t>(std::strtoll(p, &end, 10));
     if (end == p)
         return false;
     p = end;

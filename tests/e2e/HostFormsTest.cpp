@@ -8,6 +8,7 @@
 
 #include "AlertCapture.h"
 #include "HostInputFrame.h"
+#include "PngBytes.h"
 #include "PluginModule.h"
 #include "ScratchFolder.h"
 
@@ -355,6 +356,31 @@ TEST(HostForms, OnlyPngGoesInAndOut) {
         EXPECT_EQ("", Contains(run.err, c.said));
         EXPECT_FALSE(fs::exists(scratch / "x.png"));
     }
+}
+
+// A frame past the host's side of 30000 pixels names its size and the
+// limit it passed; one at the limit renders.
+TEST(HostForms, AFramePastTheSideLimitNamesIt) {
+    ScratchFolder scratch;
+    const struct { uint32_t width, height; } sizes[] = {{65535, 1}, {30001, 1}, {1, 30001}};
+    for (const auto& size : sizes) {
+        const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+        SCOPED_TRACE(name);
+        const pngbytes::Bytes rows(size_t(size.height) * (1 + size_t(size.width)), 0);
+        const pngbytes::Bytes png = pngbytes::Png(size.width, size.height, 8, 0, 0, rows);
+        const std::string path = scratch.Write(name + ".png", std::string(png.begin(), png.end()));
+        const HostRun run =
+            Host({"render", "ZKT Bright-Contr.aex", "-i", path, "-o", scratch / "x.png"});
+        EXPECT_EQ(1, run.code) << run.err;
+        EXPECT_EQ("", Contains(run.err, "unsupported image size in " + path + ": " + name +
+                                            " pixels, where each side must be 1 to 30000\n"));
+        EXPECT_FALSE(fs::exists(scratch / "x.png"));
+    }
+    const pngbytes::Bytes edge = pngbytes::Png(30000, 1, 8, 0, 0, pngbytes::Bytes(1 + 30000, 0));
+    const std::string path = scratch.Write("edge.png", std::string(edge.begin(), edge.end()));
+    const HostRun run =
+        Host({"render", "ZKT Bright-Contr.aex", "-i", path, "-o", scratch / "x.png"});
+    EXPECT_EQ(0, run.code) << run.err;
 }
 
 // An output that would overwrite a file the run reads (the input file, a

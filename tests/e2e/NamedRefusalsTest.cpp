@@ -104,38 +104,62 @@ TEST(NamedRefusals, AMaskWithAnEmptyVertexSaysWhichAndWhy) {
     }
 }
 
-// ZKT_CPUS and ZKT_PARTICLE_BYTES that are no whole number of at least 1:
-// one warning a process, naming the value and what is used, over a run of
-// frames; the frames render.
+// ZKT_CPUS and ZKT_PARTICLE_BYTES that are no whole number of at least 1,
+// or one past the most they take (past 32 and 64 bits too): one warning a
+// process, naming the value and what is used, over a run of frames; the
+// frames render. A value at the most is taken without a word.
 TEST(NamedRefusals, AnUnusableEnvironmentSettingIsToldOnce) {
     ScratchFolder scratch;
     const std::string in = InputImage(scratch);
+    const std::string machine = "; the machine's ";
+    const std::string budget =
+        "; the particle memory budget is a quarter of the machine's memory (at least 1 GiB), ";
+    const std::string notCount = "not a whole number of at least 1";
+    const std::string pastCpus = "more than the 1024 processors it may pin; 1024 are used";
+    const std::string pastBytes =
+        "more than 64 bits count; the particle memory budget is 9223372036854775807 bytes";
+    const char* const cpus = "ZKT Brightness-Contrast";
+    const char* const particles = "ZKT Particle System";
     const struct {
         const char* variable;
         const char* effect;
-        const char* used;
+        const char* value;
+        std::string said; // empty: no warning
     } settings[] = {
-        {"ZKT_CPUS", "ZKT Brightness-Contrast", "; the machine's "},
-        {"ZKT_PARTICLE_BYTES", "ZKT Particle System",
-         "; the particle memory budget is a quarter of the machine's memory (at least 1 GiB), "},
+        {"ZKT_CPUS", cpus, "abc", notCount + machine},
+        {"ZKT_CPUS", cpus, "0", notCount + machine},
+        {"ZKT_CPUS", cpus, "-1", notCount + machine},
+        {"ZKT_CPUS", cpus, "1025", pastCpus},
+        {"ZKT_CPUS", cpus, "2147483648", pastCpus},
+        {"ZKT_CPUS", cpus, "4294967297", pastCpus},
+        {"ZKT_CPUS", cpus, "99999999999999999999", pastCpus},
+        {"ZKT_CPUS", cpus, "1024", ""},
+        {"ZKT_PARTICLE_BYTES", particles, "abc", notCount + budget},
+        {"ZKT_PARTICLE_BYTES", particles, "0", notCount + budget},
+        {"ZKT_PARTICLE_BYTES", particles, "-1", notCount + budget},
+        {"ZKT_PARTICLE_BYTES", particles, "9223372036854775808", pastBytes},
+        {"ZKT_PARTICLE_BYTES", particles, "99999999999999999999", pastBytes},
+        {"ZKT_PARTICLE_BYTES", particles, "9223372036854775807", ""},
     };
-    for (const auto& s : settings)
-        for (const char* value : {"abc", "0", "-1"}) {
-            const std::string setting = std::string(s.variable) + "=" + value;
-            SCOPED_TRACE(setting);
-            const HostProcessEnd end =
-                RunHostProcess(ZKT_TEST_HOST,
-                               {"--plugins", kDir, "render", s.effect, "-i", in, "-o",
-                                scratch / "o####.png", "--frames", "0-2", "--bpc", "8"},
-                               {"ZKT_HOME=" + (scratch / "home"), setting}, scratch / "out.txt",
-                               scratch / "err.txt");
-            EXPECT_EQ(0, end.code) << end.err;
-            const std::string warning = std::string("warning: ") + s.variable + " is \"" + value +
-                                        "\", not a whole number of at least 1" + s.used;
-            const size_t at = end.err.find(warning);
-            EXPECT_NE(std::string::npos, at) << end.err;
-            EXPECT_EQ(std::string::npos, end.err.find(warning, at + 1)) << end.err;
+    for (const auto& s : settings) {
+        const std::string setting = std::string(s.variable) + "=" + s.value;
+        SCOPED_TRACE(setting);
+        const HostProcessEnd end = RunHostProcess(
+            ZKT_TEST_HOST,
+            {"--plugins", kDir, "render", s.effect, "-i", in, "-o", scratch / "o####.png",
+             "--frames", "0-2", "--bpc", "8"},
+            {"ZKT_HOME=" + (scratch / "home"), setting}, scratch / "out.txt", scratch / "err.txt");
+        EXPECT_EQ(0, end.code) << end.err;
+        if (s.said.empty()) {
+            EXPECT_EQ(std::string::npos, end.err.find("warning: ")) << end.err;
+            continue;
         }
+        const std::string warning =
+            std::string("warning: ") + s.variable + " is \"" + s.value + "\", " + s.said;
+        const size_t at = end.err.find(warning);
+        EXPECT_NE(std::string::npos, at) << end.err;
+        EXPECT_EQ(std::string::npos, end.err.find(warning, at + 1)) << end.err;
+    }
 }
 
 // A render's slips: an output pattern whose first file is a folder, a

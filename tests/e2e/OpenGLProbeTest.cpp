@@ -286,6 +286,101 @@ TEST_F(OpenGLProbe, DisabledOpenGLDrawsTheNotice) {
     EXPECT_EQ(0, Mismatches(source, Render(kProbe, in, {"--set", "Compositor=None"})));
 }
 
+// The first render writes the options it took back into the file: with the
+// hardware untested it tests it, and as Mesa's renderer is no supported
+// card, leaves OpenGL off; the state read keeps its low byte; too little
+// texture memory switches it off. Each render that changed the file says
+// what it wrote and why, once over its frames, on the card's line when it
+// draws the card, else as a warning; one that changed nothing says nothing.
+TEST_F(OpenGLProbe, TheFirstRenderSaysWhatItWroteIntoTheOptions) {
+    const std::string in = Frame("in", 6, 4, Opaque);
+    const std::string file = fHome.path() + "/VornakFX ZKT.ini";
+    const std::string into = " into " + file;
+    const struct {
+        const char* options;
+        int code;
+        const char* written;
+        std::string said; // empty: nothing
+    } cases[] = {
+        {"3 0\n4 268435456\n5 3\n", 3, "3 1\n4 268435456\n5 0\n",
+         "is not supported (Your system's video card manufacturer is not supported by "
+         "VornakFX.); it wrote \"3 1\" and \"5 0\"" +
+             into +
+             "; to render it, tick \"Enable OpenGL Filters\" in the effect's options dialog, or "
+             "change the line \"5 0\" to \"5 3\" in " +
+             file + " (the line \"3 1\" keeps the hardware from being tested again)\n"},
+        {"3 1\n4 268435456\n5 -1\n", 0, "3 1\n4 268435456\n5 255\n",
+         "frame 0: warning: the user options give the OpenGL render state as -1 (option 5), of "
+         "which the OpenGL filters take the low byte, 255; this render wrote \"5 255\"" +
+             into + "\n"},
+        {"3 1\n4 268435456\n5 259\n", 0, "3 1\n4 268435456\n5 3\n",
+         "frame 0: warning: the user options give the OpenGL render state as 259 (option 5), of "
+         "which the OpenGL filters take the low byte, 3; this render wrote \"5 3\"" +
+             into + "\n"},
+        {"3 1\n4 268435456\n5 257\n", 3, "3 1\n4 268435456\n5 1\n",
+         "(usage 1, where they need 3); the user options give the OpenGL render state as 257 "
+         "(option 5), of which the OpenGL filters take the low byte, 1; this render wrote "
+         "\"5 1\"" +
+             into + "; to render it,"},
+        {"3 1\n4 1048576\n5 3\n", 3, "3 1\n4 1048576\n5 0\n",
+         "the user options give 1 MB of texture memory, below the 16 MB the OpenGL filters "
+         "need, so this render wrote \"5 0\"" +
+             into + "; to render it,"},
+        {"3 1\n4 268435456\n5 3\n", 0, "3 1\n4 268435456\n5 3\n", ""},
+        {"3 0\n4 268435456\n5 0\n", 3, "3 0\n4 268435456\n5 0\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        Options(c.options);
+        std::ostringstream o, e;
+        EXPECT_EQ(c.code, zkthost::RunHostCommandLine({"--plugins", PluginFolder(), "render",
+                                                       kProbe, "-i", in, "-o",
+                                                       fScratch + "/o####.png", "--frames", "0-1"},
+                                                      o, e))
+            << e.str();
+        EXPECT_EQ(c.written, OptionsFile());
+        if (c.said.empty()) {
+            EXPECT_EQ(std::string::npos, e.str().find("wrote")) << e.str();
+            continue;
+        }
+        const size_t at = e.str().find(c.said);
+        EXPECT_NE(std::string::npos, at) << e.str();
+        EXPECT_EQ(std::string::npos, e.str().find(c.said, at + 1)) << e.str();
+    }
+    // The card's remedy, followed, brings OpenGL back, and the test is not
+    // made again.
+    Options("3 0\n4 268435456\n5 3\n");
+    std::ostringstream o, e;
+    zkthost::RunHostCommandLine(
+        {"--plugins", PluginFolder(), "render", kProbe, "-i", in, "-o", fScratch + "/card.png"}, o,
+        e);
+    EXPECT_EQ("3 1\n4 268435456\n5 0\n", OptionsFile());
+    Options("3 1\n4 268435456\n5 3\n");
+    EXPECT_EQ(0,
+              Mismatches(Expected(6, 4, Opaque), Render(kProbe, in, {"--set", "Compositor=None"})));
+    EXPECT_EQ("3 1\n4 268435456\n5 3\n", OptionsFile());
+}
+
+// A number of the options file that no 32 bits hold is told, with the
+// value its low 32 bits give, which is used; the file keeps it.
+TEST_F(OpenGLProbe, AnOptionPast32BitsIsTold) {
+    const std::string in = Frame("in", 5, 3, Opaque);
+    Options("3 1\n4 268435456\n5 4294967299\n");
+    std::ostringstream o, e;
+    EXPECT_EQ(0,
+              zkthost::RunHostCommandLine({"--plugins", PluginFolder(), "render", kProbe, "-i", in,
+                                           "-o", fScratch + "/out.png", "--set", "Compositor=None"},
+                                          o, e))
+        << e.str();
+    EXPECT_NE(std::string::npos,
+              e.str().find("warning: the user options " + fHome.path() +
+                           "/VornakFX ZKT.ini hold the number 4294967299, which no 32 bits hold; "
+                           "3 is used\n"))
+        << e.str();
+    EXPECT_EQ(0, Mismatches(Expected(5, 3, Opaque), Pixels(fScratch + "/out.png")));
+    EXPECT_EQ("3 1\n4 268435456\n5 4294967299\n", OptionsFile());
+}
+
 // On llvmpipe the hardware test measures what the renderer holds and leaves
 // OpenGL on; a figure an older test left below the floor is measured again
 // when the user asks for OpenGL.

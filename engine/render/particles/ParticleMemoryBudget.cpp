@@ -1,10 +1,7 @@
 #include "ParticleMemoryBudget.h"
 
-#include "platform/AlertBox.h"
+#include "zktport/NumberSettings.h"
 
-#include <atomic>
-#include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
@@ -23,34 +20,21 @@ SInt64 FromMachine() {
     return quarter > kGiB ? quarter : kGiB;
 }
 
-// A setting that is no budget is told, once a process (it is read at every
-// allocation), with the budget used instead.
-void WarnUnusable(const char* text) {
-    static std::atomic<bool> told{false};
-    if (told.exchange(true))
-        return;
-    const std::string words = std::string("ZKT_PARTICLE_BYTES is \"") + text +
-                              "\", not a whole number of at least 1; the particle memory budget "
-                              "is a quarter of the machine's memory (at least 1 GiB), " +
-                              std::to_string(FromMachine()) + " bytes";
-    PostHostWarningAlert(0, words.c_str());
-}
-
 // The configured budget, or 0 when ZKT_PARTICLE_BYTES is unset or not a
-// positive whole number.
+// positive whole number; a value not used as it stands is told.
 SInt64 Configured() {
-    const char* text = std::getenv("ZKT_PARTICLE_BYTES");
-    if (!text || !*text)
-        return 0;
-    char* end = nullptr;
-    errno = 0;
-    const long long n = std::strtoll(text, &end, 10);
-    if (*end != '\0' || n < 1) {
-        WarnUnusable(text);
-        return 0;
-    }
-    if (errno == ERANGE)
-        return INT64_MAX;
+    int64_t n = 0;
+    const ZktCountReading reading = zkt_read_count_setting("ZKT_PARTICLE_BYTES", INT64_MAX, &n);
+    if (reading == kZktCountNoCount)
+        zkt_warn_count_setting("ZKT_PARTICLE_BYTES", reading, "",
+                               ("the particle memory budget is a quarter of the machine's memory "
+                                "(at least 1 GiB), " +
+                                std::to_string(FromMachine()) + " bytes")
+                                   .c_str());
+    else if (reading == kZktCountPastMost)
+        zkt_warn_count_setting(
+            "ZKT_PARTICLE_BYTES", reading, "more than 64 bits count",
+            ("the particle memory budget is " + std::to_string(INT64_MAX) + " bytes").c_str());
     return SInt64(n);
 }
 
