@@ -100,8 +100,9 @@ TEST_F(PresetFailure, ASaveThatFailsSaysWhereAndWhyAndKeepsTheHeadersName) {
         EXPECT_EQ("\aVornak Strata Ravarara Error: " + c.said, run.err);
         EXPECT_EQ(std::string::npos, run.out.find("renamed")) << run.out;
         std::error_code unnamed;
-        if (!c.file.empty())
+        if (!c.file.empty()) {
             EXPECT_FALSE(fs::exists(c.file, unnamed));
+        }
     }
     EXPECT_TRUE(fs::is_directory(Folder() + "taken.zkp"));
 }
