@@ -1,7 +1,8 @@
 // A preset that cannot be saved or read, as a user meets it through
 // zkt-host and Match Grain's header row: the alert names the file and the
 // reason, the event exits 1, the header keeps its name and the settings
-// stay as they were.
+// stay as they were. A preset whose values lie past their parameters'
+// ends loads held to them, with a warning for each.
 #include "EffectInstance.h"
 #include "HostProcess.h"
 #include "PluginModule.h"
@@ -252,11 +253,6 @@ struct PastTheEnds {
     std::string told; // one warning, from the parameter's range in `params`
 };
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 int32_t Be32At(const std::string& bytes, size_t at) {
     return int32_t(uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
                    uint32_t(uint8_t(bytes[at + 2])) << 8 | uint8_t(bytes[at + 3]));
@@ -303,7 +299,7 @@ protected:
         const HostProcessEnd end =
             RunHostProcess(ZKT_TEST_HOST, words, {"ZKT_HOME=" + (scratch / "home")},
                            scratch / "out.txt", scratch / "err.txt");
-        return {end.code, Slurp(scratch / "out.txt"), end.err};
+        return {end.code, ScratchFolder::Read(scratch / "out.txt"), end.err};
     }
     std::string EffectFile(const std::string& effect) {
         for (const std::string& line : Lines(Host({"list"}).out))
@@ -337,7 +333,7 @@ TEST_P(HeldPresetValues, EveryLoadHoldsThemAndSaysSo) {
         if (entry.path().filename() == "own.zkp")
             folder = entry.path().parent_path().string() + "/";
     ASSERT_FALSE(folder.empty());
-    const std::string own = Slurp(folder + "own.zkp");
+    const std::string own = ScratchFolder::Read(folder + "own.zkp");
     fs::remove(folder + "own.zkp");
 
     // Its records pushed past their ends, and what holding them gives.
@@ -400,7 +396,7 @@ TEST_P(HeldPresetValues, EveryLoadHoldsThemAndSaysSo) {
               "file-dialog=1:" + (scratch / "a.zkp"), "--click", kSave});
     EXPECT_EQ(0, header.code) << header.out << header.err;
     warnedOfEach(header.err, "Warning: ");
-    EXPECT_EQ(held, Slurp(scratch / "a.zkp"));
+    EXPECT_EQ(held, ScratchFolder::Read(scratch / "a.zkp"));
 
     // The header row's menu, its one entry the damaged preset.
     std::ofstream(folder + "bad.zkp", std::ios::binary) << bad;
@@ -409,7 +405,7 @@ TEST_P(HeldPresetValues, EveryLoadHoldsThemAndSaysSo) {
               "file-dialog=1:" + (scratch / "m.zkp"), "--click", kSave});
     EXPECT_EQ(0, menu.code) << menu.out << menu.err;
     warnedOfEach(menu.err, "Warning: ");
-    EXPECT_EQ(held, Slurp(scratch / "m.zkp"));
+    EXPECT_EQ(held, ScratchFolder::Read(scratch / "m.zkp"));
 
     // render --preset, on a small frame, renders the held values.
     const std::string in = scratch / "in.png";
@@ -424,8 +420,8 @@ TEST_P(HeldPresetValues, EveryLoadHoldsThemAndSaysSo) {
                                     "--bpc", "8", "--preset", heldPath});
     EXPECT_EQ(0, fromHeld.code) << fromHeld.err;
     EXPECT_EQ(std::string::npos, fromHeld.err.find("in the preset")) << fromHeld.err;
-    EXPECT_FALSE(Slurp(scratch / "bad.png").empty());
-    EXPECT_EQ(Slurp(scratch / "held.png"), Slurp(scratch / "bad.png"));
+    EXPECT_FALSE(ScratchFolder::Read(scratch / "bad.png").empty());
+    EXPECT_EQ(ScratchFolder::Read(scratch / "held.png"), ScratchFolder::Read(scratch / "bad.png"));
 }
 
 // Cube's lights shift by their amounts; Brick's sizes its maps by its
