@@ -224,6 +224,9 @@ TEST_P(PresetRoundTrip, ADamagedPresetIsRefusedAndNothingIsLost) {
         {"empty.zkp", "", "the file is empty"},
         {"noise.zkp", std::string("\x00\x03\xFF", 3) + "noise", cut},
         {"huge.zkp", head + Be32(0x7FFFFFFF), cut},
+        // A PNG's signature read as a version: 0x8950.
+        {"plate.zkp", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16),
+         "it is no preset file (it begins with version -30384, below 1)"},
     };
     Param(2).u.fd.value = 7 << 16;
     Param(3).u.pd.value = 3;
