@@ -89,7 +89,7 @@ PF_Fixed PresetToPixels(SInt32 stored, SInt32 side) {
 // load goes on with the value taken.
 void WarnHeldValue(const char* name, const std::string& note) {
     const std::string text = std::string(name) + " in the preset: " + note;
-    zkt_alert("Warning", text.c_str(), kZktAlertIconWarning | kZktAlertHostMessage);
+    zkt_alert("Vornak FX", text.c_str(), kZktAlertIconWarning | kZktAlertHostMessage);
 }
 
 void PString(const char* text, unsigned char* out) {

@@ -395,7 +395,7 @@ TEST_P(HeldPresetValues, EveryLoadHoldsThemAndSaysSo) {
         Host({"event", c.effect, "--reply", "file-dialog=1:" + path, "--click", kLoad, "--reply",
               "file-dialog=1:" + (scratch / "a.zkp"), "--click", kSave});
     EXPECT_EQ(0, header.code) << header.out << header.err;
-    warnedOfEach(header.err, "Warning: ");
+    warnedOfEach(header.err, "Vornak FX: ");
     EXPECT_EQ(held, ScratchFolder::Read(scratch / "a.zkp"));
 
     // The header row's menu, its one entry the damaged preset.
@@ -404,7 +404,7 @@ TEST_P(HeldPresetValues, EveryLoadHoldsThemAndSaysSo) {
         Host({"event", c.effect, "--reply", "popup-menu=1", "--click", "1@60,22", "--reply",
               "file-dialog=1:" + (scratch / "m.zkp"), "--click", kSave});
     EXPECT_EQ(0, menu.code) << menu.out << menu.err;
-    warnedOfEach(menu.err, "Warning: ");
+    warnedOfEach(menu.err, "Vornak FX: ");
     EXPECT_EQ(held, ScratchFolder::Read(scratch / "m.zkp"));
 
     // render --preset, on a small frame, renders the held values.
