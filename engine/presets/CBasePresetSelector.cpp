@@ -110,15 +110,20 @@ std::string WhyNotWritable(const std::string& path) {
 // Why a file's bytes hold no preset, from the stream's status and the
 // version they begin with.
 std::string WhyNoPreset(int16_t status, const HandleStruct* content) {
-    if (status == eofErr)
-        return "the file ends before the preset does";
     if (GetHandleStructSize(content) >= 2) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(content->data);
         const int version = static_cast<int16_t>((bytes[0] << 8) | bytes[1]);
         if (version > PresetParameters::kVersion)
             return "it is no preset file (it begins with version " + std::to_string(version) +
                    ", above " + std::to_string(PresetParameters::kVersion) + ")";
+        // No preset was ever written below version 1: a picture or other
+        // bytes, read on as far as they went.
+        if (version < 1)
+            return "it is no preset file (it begins with version " + std::to_string(version) +
+                   ", below 1)";
     }
+    if (status == eofErr)
+        return "the file ends before the preset does";
     return "it is no well-formed preset file";
 }
 

@@ -5,6 +5,7 @@
 #include "shell/FilterShell.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 ZKT_BEGIN_NAMESPACE
@@ -323,6 +324,65 @@ void PresetParameters::ReadBody(Stream& s) {
         r.choice = ChoiceFromFile(r.paramID, stored);
         fControls.push_back(r);
     }
+}
+
+namespace {
+
+// A number as a user reads it: whole, or 16.16 in six digits.
+std::string Shown(SInt32 v, bool fixed) {
+    char text[32];
+    if (fixed)
+        std::snprintf(text, sizeof text, "%.6g", v / 65536.0);
+    else
+        std::snprintf(text, sizeof text, "%d", static_cast<int>(v));
+    return text;
+}
+
+// v within [lo, hi]; a range of 0 to 0 is none declared. A value outside
+// that shows as its bound is that bound, silently.
+SInt32 Held(SInt32 v, SInt32 lo, SInt32 hi, bool fixed, const char* range, std::string& note) {
+    if ((lo == 0 && hi == 0) || lo > hi || (v >= lo && v <= hi))
+        return v;
+    const SInt32 taken = v < lo ? lo : hi;
+    if (Shown(v, fixed) != Shown(taken, fixed))
+        note = Shown(v, fixed) + " is outside its " + range + " " + Shown(lo, fixed) + " to " +
+               Shown(hi, fixed) + "; taken as " + Shown(taken, fixed);
+    return taken;
+}
+
+} // namespace
+
+aecontrol HoldPresetRecord(const PF_ParamDef& def, const aecontrol& record, std::string& note) {
+    note.clear();
+    aecontrol held = record;
+    switch (def.param_type) {
+    case PF_Param_SLIDER:
+        held.value =
+            Held(record.value, def.u.sd.valid_min, def.u.sd.valid_max, false, "range", note);
+        break;
+    case PF_Param_FIX_SLIDER:
+        held.value =
+            Held(record.value, def.u.fd.valid_min, def.u.fd.valid_max, true, "range", note);
+        break;
+    case PF_Param_ANGLE:
+        held.value =
+            Held(record.value, def.u.ad.valid_min, def.u.ad.valid_max, true, "range", note);
+        break;
+    case PF_Param_POPUP:
+        if (def.u.pd.num_choices > 0)
+            held.choice = Held(record.choice, 1, def.u.pd.num_choices, false, "items", note);
+        break;
+    case PF_Param_CHECKBOX:
+        // A box is on for any value but 0, as the effects read it.
+        if (record.choice != 0 && record.choice != 1) {
+            held.choice = 1;
+            note = Shown(record.choice, false) + " is neither 0 nor 1; taken as 1";
+        }
+        break;
+    default: // points and colours hold what their fields hold
+        break;
+    }
+    return held;
 }
 
 ZKT_END_NAMESPACE

@@ -10,6 +10,7 @@
 #include "zktport/MacTypes.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 ZKT_BEGIN_NAMESPACE
@@ -112,5 +113,14 @@ private:
     std::vector<PresetBlock> fBlocks;
     FilterShell* fShell;
 };
+
+// A record held to the parameter it is applied to, as a user's typed value
+// is: a slider's, fixed slider's or angle's value within its valid range
+// (where it declares one), a checkbox's 0 or 1, a popup's one of its items.
+// A record from a file may hold any number, and the effects trust their
+// parameters' ranges for sizes and shifts. Answers the record with what is
+// taken; note says what was outside and what was taken ("-32768 is outside
+// its range 0 to 100; taken as 0"), empty when the record applies as it is.
+aecontrol HoldPresetRecord(const PF_ParamDef& def, const aecontrol& record, std::string& note);
 
 ZKT_END_NAMESPACE

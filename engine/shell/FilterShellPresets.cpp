@@ -13,6 +13,7 @@
 #include "presets/CDirectoryListMenuHandler.h"
 #include "presets/PresetParameters.h"
 
+#include "zktport/Alerts.h"
 #include "zktport/DeviceContext.h"
 #include "zktport/Shell.h"
 
@@ -82,6 +83,13 @@ PF_Fixed PresetToPixels(SInt32 stored, SInt32 side) {
         return 0;
     const float p = static_cast<float>(stored / 65536.0);
     return TruncToInt(static_cast<double>(p) / 1000.0 * side * 65536.0 + 0.5);
+}
+
+// A value the preset held outside its parameter is told as a warning: the
+// load goes on with the value taken.
+void WarnHeldValue(const char* name, const std::string& note) {
+    const std::string text = std::string(name) + " in the preset: " + note;
+    zkt_alert("Vornak FX", text.c_str(), kZktAlertIconWarning | kZktAlertHostMessage);
 }
 
 void PString(const char* text, unsigned char* out) {
@@ -187,13 +195,18 @@ SInt32 FilterShell::PointHeight() const {
     return xIsRunningFCP || !fInData ? PixelHeight() : fInData->height;
 }
 
-void FilterShell::CopyOnePresetParameterToAE(SInt32 controlNumber, const aecontrol& record) {
+void FilterShell::CopyOnePresetParameterToAE(SInt32 controlNumber, const aecontrol& saved) {
     const SInt32 hostIndex = ResolveParamIndex(controlNumber);
     if (hostIndex < 0 || !fParams || hostIndex >= fRegisteredParamCount || !fParams[hostIndex])
         return;
     if (Group(MapControlID(static_cast<SInt16>(controlNumber))) == kUnsavedGroup)
         return;
     PF_ParamDef& def = *fParams[hostIndex];
+    // Every load applies its records here, so each is held here.
+    std::string note;
+    const aecontrol record = HoldPresetRecord(def, saved, note);
+    if (!note.empty())
+        WarnHeldValue(def.name, note);
     auto write = [&def](int32_t& field, SInt32 value) {
         if (field != value) {
             field = value;

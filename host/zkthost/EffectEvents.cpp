@@ -288,11 +288,9 @@ bool LoadPresetFile(EffectInstance& instance, const std::string& path, const Pre
         return false;
     // The effect applies another effect's preset only in part (its pixel
     // chooser), or whole when both share light-ray presets.
-    if (names.filter != own.filter && !(names.sharesLightRays && own.sharesLightRays)) {
-        problem = "it is a preset of " + (names.filter.empty() ? "no effect" : names.filter) +
-                  ", not of " + own.filter;
+    problem = ForeignPresetProblem(names, own);
+    if (!problem.empty())
         return false;
-    }
     EffectWindow window;
     return PressPresetButton(instance, window, PresetButton::kLoad, path, answer, problem);
 }

@@ -1,15 +1,23 @@
 // A preset that cannot be saved or read, as a user meets it through
 // zkt-host and Match Grain's header row: the alert names the file and the
 // reason, the event exits 1, the header keeps its name and the settings
-// stay as they were.
+// stay as they were. A preset whose values lie past their parameters'
+// ends loads held to them, with a warning for each.
+#include "EffectInstance.h"
 #include "HostProcess.h"
+#include "PluginModule.h"
 #include "ScratchFolder.h"
+
+#include "../support/HostInputFrame.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -100,8 +108,9 @@ TEST_F(PresetFailure, ASaveThatFailsSaysWhereAndWhyAndKeepsTheHeadersName) {
         EXPECT_EQ("\aVornak Strata Ravarara Error: " + c.said, run.err);
         EXPECT_EQ(std::string::npos, run.out.find("renamed")) << run.out;
         std::error_code unnamed;
-        if (!c.file.empty())
+        if (!c.file.empty()) {
             EXPECT_FALSE(fs::exists(c.file, unnamed));
+        }
     }
     EXPECT_TRUE(fs::is_directory(Folder() + "taken.zkp"));
 }
@@ -230,5 +239,206 @@ TEST_F(PresetFailure, AGrainPresetThatCannotBeSavedOrReadIsTold) {
     }
     EXPECT_EQ(0, Event("good.zgs", {"--click", load}).code);
 }
+
+// A preset edited or damaged by hand, through every load a user has: its
+// values past their parameters' ends are held to them, each told as a
+// warning, and the effect renders what a re-save of the held values
+// renders.
+constexpr int32_t kPastLast = -1;
+
+struct PastTheEnds {
+    const char* effect;
+    int32_t value;    // every slider's and ranged angle's record
+    int32_t choice;   // every popup's record; kPastLast for one past its last item
+    std::string told; // one warning, from the parameter's range in `params`
+};
+
+int32_t Be32At(const std::string& bytes, size_t at) {
+    return int32_t(uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+                   uint32_t(uint8_t(bytes[at + 2])) << 8 | uint8_t(bytes[at + 3]));
+}
+
+void PutBe32(std::string& bytes, size_t at, int32_t v) {
+    bytes.replace(at, 4, Be(uint32_t(v)));
+}
+
+// Where a version 2 preset's records begin (after the version, two names
+// and the flag, the count), with their number.
+size_t RecordsAt(const std::string& bytes, int32_t& count) {
+    size_t at = 2;
+    at += 1 + uint8_t(bytes.at(at));
+    at += 1 + uint8_t(bytes.at(at));
+    at += 1;
+    count = Be32At(bytes, at);
+    return at + 4;
+}
+
+// The effect's parameter definitions by ID, as it declares them.
+std::map<int32_t, PF_ParamDef> Definitions(const std::string& file) {
+    std::map<int32_t, PF_ParamDef> defs;
+    const zkthost::PluginModule module(file);
+    EXPECT_TRUE(module.Loaded()) << module.Error();
+    if (!module.Loaded())
+        return defs;
+    zkthost::EffectInstance instance(module.Entry());
+    if (instance.Send(PF_Cmd_GLOBAL_SETUP) == 0 && instance.Send(PF_Cmd_PARAMS_SETUP) == 0)
+        for (int32_t i = 0; i < instance.Params().Count(); ++i)
+            defs[instance.Params().Definition(i).uu.id] = instance.Params().Definition(i);
+    instance.Send(PF_Cmd_GLOBAL_SETDOWN);
+    return defs;
+}
+
+int32_t Within(int32_t v, int32_t lo, int32_t hi) {
+    return std::min(std::max(v, lo), hi);
+}
+
+class HeldPresetValues : public ::testing::TestWithParam<PastTheEnds> {
+protected:
+    EventRun Host(std::vector<std::string> words) {
+        words.insert(words.begin(), {"--plugins", kDir});
+        const HostProcessEnd end =
+            RunHostProcess(ZKT_TEST_HOST, words, {"ZKT_HOME=" + (scratch / "home")},
+                           scratch / "out.txt", scratch / "err.txt");
+        return {end.code, ScratchFolder::Read(scratch / "out.txt"), end.err};
+    }
+    std::string EffectFile(const std::string& effect) {
+        for (const std::string& line : Lines(Host({"list"}).out))
+            if (line.rfind(effect + "\t", 0) == 0)
+                return kDir + "/" + line.substr(line.rfind('\t') + 1);
+        return std::string();
+    }
+    static std::vector<std::string> Lines(const std::string& text) {
+        std::vector<std::string> lines;
+        for (size_t at = 0, end; at < text.size(); at = end + 1) {
+            end = std::min(text.find('\n', at), text.size());
+            lines.push_back(text.substr(at, end - at));
+        }
+        return lines;
+    }
+
+    ScratchFolder scratch;
+};
+
+TEST_P(HeldPresetValues, EveryLoadHoldsThemAndSaysSo) {
+    const PastTheEnds& c = GetParam();
+    const std::string file = EffectFile(c.effect);
+    ASSERT_FALSE(file.empty()) << c.effect;
+    const std::map<int32_t, PF_ParamDef> defs = Definitions(file);
+
+    // The effect's own preset, saved into its folder of the preset tree.
+    ASSERT_EQ(0,
+              Host({"event", c.effect, "--reply", "file-dialog=1:own.zkp", "--click", kSave}).code);
+    std::string folder;
+    for (const auto& entry : fs::recursive_directory_iterator(scratch / "home"))
+        if (entry.path().filename() == "own.zkp")
+            folder = entry.path().parent_path().string() + "/";
+    ASSERT_FALSE(folder.empty());
+    const std::string own = ScratchFolder::Read(folder + "own.zkp");
+    fs::remove(folder + "own.zkp");
+
+    // Its records pushed past their ends, and what holding them gives.
+    std::string bad = own, held = own;
+    std::vector<std::string> names; // of the parameters held
+    int32_t count = 0;
+    const size_t first = RecordsAt(own, count);
+    ASSERT_EQ(own.size(), first + 20 * size_t(count));
+    for (int32_t k = 0; k < count; ++k) {
+        const size_t at = first + 20 * size_t(k);
+        const int32_t id = Be32At(own, at);
+        const auto def = defs.find(id);
+        // The pixel chooser's region popup is saved as its region type,
+        // which the effect maps back to an item itself.
+        if (def == defs.end() || id == 955 || id == 0x610004)
+            continue;
+        const PF_ParamDef& d = def->second;
+        int32_t lo = 0, hi = 0;
+        size_t field = at + 8; // the value; a popup's and a checkbox's choice at + 4
+        int32_t v = c.value;
+        switch (d.param_type) {
+        case PF_Param_SLIDER:
+            lo = d.u.sd.valid_min, hi = d.u.sd.valid_max;
+            break;
+        case PF_Param_FIX_SLIDER:
+            lo = d.u.fd.valid_min, hi = d.u.fd.valid_max;
+            break;
+        case PF_Param_ANGLE:
+            lo = d.u.ad.valid_min, hi = d.u.ad.valid_max;
+            if (lo == 0 && hi == 0)
+                continue; // no range declared: any angle is one
+            break;
+        case PF_Param_POPUP:
+            lo = 1, hi = d.u.pd.num_choices, field = at + 4;
+            v = c.choice == kPastLast ? hi + 1 : c.choice;
+            break;
+        case PF_Param_CHECKBOX:
+            lo = 0, hi = 1, field = at + 4, v = 2;
+            break;
+        default:
+            continue;
+        }
+        PutBe32(bad, field, v);
+        PutBe32(held, field, d.param_type == PF_Param_CHECKBOX ? 1 : Within(v, lo, hi));
+        names.push_back(d.name);
+    }
+    ASSERT_FALSE(names.empty());
+    const std::string path = scratch.Write("bad.zkp", bad);
+    auto warnedOfEach = [&](const std::string& err, const std::string& prefix) {
+        for (const std::string& name : names)
+            EXPECT_NE(std::string::npos, err.find(prefix + name + " in the preset: "))
+                << name << " in:\n"
+                << err;
+        EXPECT_NE(std::string::npos, err.find(prefix + c.told + "\n")) << err;
+    };
+
+    // The header row's load, then a save of what it applied.
+    const EventRun header =
+        Host({"event", c.effect, "--reply", "file-dialog=1:" + path, "--click", kLoad, "--reply",
+              "file-dialog=1:" + (scratch / "a.zkp"), "--click", kSave});
+    EXPECT_EQ(0, header.code) << header.out << header.err;
+    warnedOfEach(header.err, "Vornak FX: ");
+    EXPECT_EQ(held, ScratchFolder::Read(scratch / "a.zkp"));
+
+    // The header row's menu, its one entry the damaged preset.
+    std::ofstream(folder + "bad.zkp", std::ios::binary) << bad;
+    const EventRun menu =
+        Host({"event", c.effect, "--reply", "popup-menu=1", "--click", "1@60,22", "--reply",
+              "file-dialog=1:" + (scratch / "m.zkp"), "--click", kSave});
+    EXPECT_EQ(0, menu.code) << menu.out << menu.err;
+    warnedOfEach(menu.err, "Vornak FX: ");
+    EXPECT_EQ(held, ScratchFolder::Read(scratch / "m.zkp"));
+
+    // render --preset, on a small frame, renders the held values.
+    const std::string in = scratch / "in.png";
+    std::string error;
+    ASSERT_TRUE(hostinput::WriteFrame(in, 32, 24, error)) << error;
+    const std::string heldPath = scratch.Write("held.zkp", held);
+    const EventRun fromBad = Host(
+        {"render", c.effect, "-i", in, "-o", scratch / "bad.png", "--bpc", "8", "--preset", path});
+    EXPECT_EQ(0, fromBad.code) << fromBad.err;
+    warnedOfEach(fromBad.err, "zkt-host: warning: ");
+    const EventRun fromHeld = Host({"render", c.effect, "-i", in, "-o", scratch / "held.png",
+                                    "--bpc", "8", "--preset", heldPath});
+    EXPECT_EQ(0, fromHeld.code) << fromHeld.err;
+    EXPECT_EQ(std::string::npos, fromHeld.err.find("in the preset")) << fromHeld.err;
+    EXPECT_FALSE(ScratchFolder::Read(scratch / "bad.png").empty());
+    EXPECT_EQ(ScratchFolder::Read(scratch / "held.png"), ScratchFolder::Read(scratch / "bad.png"));
+}
+
+// Cube's lights shift by their amounts; Brick's sizes its maps by its
+// scales: neither may see a value past its parameter's range.
+INSTANTIATE_TEST_SUITE_P(
+    Effects, HeldPresetValues,
+    ::testing::Values(
+        PastTheEnds{"ZKT Cube", INT32_MIN, 0,
+                    "Opacity in the preset: -32768 is outside its range 0 to 100; taken as 0"},
+        PastTheEnds{"ZKT Brick", INT32_MAX, 99,
+                    "Light Type in the preset: 99 is outside its items 1 to 3; taken as 3"},
+        PastTheEnds{"ZKT Twirl", INT32_MAX, kPastLast,
+                    "Twirl Style in the preset: 5 is outside its items 1 to 4; taken as 4"}),
+    [](const ::testing::TestParamInfo<PastTheEnds>& info) {
+        std::string name = info.param.effect + 4;
+        name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+        return name;
+    });
 
 } // namespace

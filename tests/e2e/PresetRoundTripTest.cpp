@@ -224,6 +224,9 @@ TEST_P(PresetRoundTrip, ADamagedPresetIsRefusedAndNothingIsLost) {
         {"empty.zkp", "", "the file is empty"},
         {"noise.zkp", std::string("\x00\x03\xFF", 3) + "noise", cut},
         {"huge.zkp", head + Be32(0x7FFFFFFF), cut},
+        // A PNG's signature read as a version: 0x8950.
+        {"plate.zkp", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16),
+         "it is no preset file (it begins with version -30384, below 1)"},
     };
     Param(2).u.fd.value = 7 << 16;
     Param(3).u.pd.value = 3;
@@ -314,6 +317,13 @@ TEST(PresetCommandLine, RenderLoadsAPresetOrRefusesItBeforeAnyFrame) {
         return std::string("\x00\x02\x07", 3) + "Current" + char(filter.size()) + filter + shares;
     };
     ASSERT_EQ(0, mkfifo((scratch / "fifo.zkp").c_str(), 0600));
+    ASSERT_TRUE(hostinput::WriteFrame(scratch / "plate.png", 8, 6, error)) << error;
+    // The filter name's length byte damaged (after the version and
+    // "Current"): the name would run on into the flag, the count and the
+    // records, NULs and control characters.
+    std::string damaged = bytes;
+    ASSERT_EQ(16, damaged.at(10));
+    damaged[10] = 40;
     const struct {
         std::string name;
         std::string bytes; // none: the entry is made above
@@ -329,6 +339,8 @@ TEST(PresetCommandLine, RenderLoadsAPresetOrRefusesItBeforeAnyFrame) {
         {"rays.zkp", head("ZKT Light Rays", 1) + Be32(0),
          "it is a preset of ZKT Light Rays, not of ZKT Preset Probe"},
         {"v4.zkp", std::string("\x00\x04", 2) + bytes.substr(2), "it is not a preset file"},
+        {"plate.png", "", "it is not a preset file"},
+        {"damaged.zkp", damaged, "it is not a preset file"},
         {"short.zkp", head("ZKT Preset Probe", 0) + Be32(4) + Record(2, 0, 9 << 16),
          "the file ends before the preset does"},
     };

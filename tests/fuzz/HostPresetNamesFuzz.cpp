@@ -4,9 +4,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zkthost::PresetNames names;
-    zkthost::ParsePresetNames(data, size, names);
+    if (!zkthost::ParsePresetNames(data, size, names))
+        return 0;
+    // The words for a preset of another effect never carry bytes that are
+    // no text.
+    zkthost::PresetNames own;
+    own.filter = "ZKT Twirl";
+    const std::string problem = zkthost::ForeignPresetProblem(names, own);
+    for (char c : problem)
+        if (static_cast<unsigned char>(c) < 0x20)
+            __builtin_trap();
     return 0;
 }

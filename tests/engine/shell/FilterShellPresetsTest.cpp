@@ -16,6 +16,7 @@
 
 #include "RegistryHome.h"
 
+#include "zktport/Alerts.h"
 #include "zktport/Dialogs.h"
 #include "zktport/Registry.h"
 #include "zktport/Replies.h"
@@ -545,6 +546,102 @@ TEST_F(FilterShellPresets, GradientPresetsSkipTheirIndexEight) {
     EXPECT_EQ(0x5000, gAfter[2].u.fd.value);
     EXPECT_EQ(0, gAfter[3].uu.change_flags);
     EXPECT_EQ(0, gAfter[4].uu.change_flags);
+}
+
+// What the alerts said while alive.
+class HeardAlerts {
+public:
+    HeardAlerts() {
+        zkt_alert_get_sink(&fPrevious, &fContext);
+        zkt_alert_set_sink(Hear, this);
+    }
+    ~HeardAlerts() { zkt_alert_set_sink(fPrevious, fContext); }
+    std::vector<std::string> texts;
+    std::vector<uint32_t> flags;
+
+private:
+    static void Hear(const char*, const char* text, uint32_t flags, void* context) {
+        auto* heard = static_cast<HeardAlerts*>(context);
+        heard->texts.push_back(text);
+        heard->flags.push_back(flags);
+    }
+    ZktAlertSink fPrevious = nullptr;
+    void* fContext = nullptr;
+};
+
+// A file edited by hand holds any number: each load, the effect's, the
+// pixel chooser's and the gradient's rows and a partial preset's list,
+// holds a record to its parameter's range or items and warns of it.
+TEST_F(FilterShellPresets, ValuesPastTheirParametersAreHeldByEveryLoad) {
+    const std::vector<Row> rows = {{kLayer, 0},   {kHeader, 1},     {kFix, 2},
+                                   {kPopup, 3},   {kCheckbox, 4},   {kFix, 955},
+                                   {kPopup, 956}, {kFix, 0x630001}, {kPopup, 0x630002}};
+    fs::create_directories(folder);
+    const std::string file = folder + "edited.zkp";
+    WritePreset(file, gFilterName,
+                {Value(2, INT32_MAX), Value(3, 0, 99), Value(4, 0, 5), Value(955, INT32_MIN),
+                 Value(956, 0, 0), Value(0x630001, INT32_MAX), Value(0x630002, 0, 4)});
+    // The fixed sliders' range is -1000 to 1000, the popups' items 1 to 3.
+    const std::string high =
+        "Fix in the preset: 32768 is outside its range -1000 to 1000; taken as 1000";
+    const std::string low =
+        "Fix in the preset: -32768 is outside its range -1000 to 1000; taken as -1000";
+    const std::vector<std::string> words = {
+        high,
+        "Mode in the preset: 99 is outside its items 1 to 3; taken as 3",
+        "Invert in the preset: 5 is neither 0 nor 1; taken as 1",
+        low,
+        "Mode in the preset: 0 is outside its items 1 to 3; taken as 1",
+        high,
+        "Mode in the preset: 4 is outside its items 1 to 3; taken as 3"};
+    // The value each parameter ends with when its record applies: a fixed
+    // slider's bound as it declares it, the popups' last or first item.
+    auto held = [](const PF_ParamDef& d, size_t i) {
+        switch (d.param_type) {
+        case PF_Param_FIX_SLIDER:
+            return d.u.fd.value == (i == 5 ? d.u.fd.valid_min : d.u.fd.valid_max);
+        case PF_Param_POPUP:
+            return d.u.pd.value == (i == 6 ? 1 : 3);
+        default:
+            return d.u.bd.value == 1;
+        }
+    };
+    const SInt32 partial[] = {2, 3};
+    // A type no row has: the file is read and nothing applied.
+    constexpr AEPresetType kReadOnly = AEPresetType(3);
+    const struct {
+        const char* load;
+        AEPresetType type;
+        std::vector<size_t> applied; // parameter indexes
+    } cases[] = {
+        {"the effect's", kEffectPresetType, {2, 3, 4, 5, 6, 7, 8}},
+        {"the pixel chooser's", kPixelChooserPresetType, {5, 6}},
+        {"the gradient's", kGradientPresetType, {7, 8}},
+        {"a partial preset's", kReadOnly, {2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.load);
+        Start(rows);
+        Param(6).u.pd.value = 2; // so that its first item is a change
+        HeardAlerts alerts;
+        Inside([&](PresetEffect& shell) {
+            FileDescriptor f(file.c_str());
+            EXPECT_TRUE(shell.LoadPresetFile(&f, c.type));
+            if (c.type == kReadOnly) {
+                EXPECT_TRUE(shell.CopyPresetToAEParameters(partial, 2, 0));
+            }
+        });
+        ASSERT_EQ(rows.size(), gAfter.size());
+        std::vector<std::string> expected;
+        for (size_t i : c.applied) {
+            EXPECT_TRUE(held(gAfter[i], i)) << i;
+            EXPECT_EQ(PF_ChangeFlag_CHANGED_VALUE, gAfter[i].uu.change_flags) << i;
+            expected.push_back(words[i - 2]);
+        }
+        EXPECT_EQ(expected, alerts.texts);
+        for (uint32_t flags : alerts.flags)
+            EXPECT_EQ(kZktAlertIconWarning | kZktAlertHostMessage, flags);
+    }
 }
 
 TEST_F(FilterShellPresets, SaveThenLoadThroughTheHeaderButtons) {
