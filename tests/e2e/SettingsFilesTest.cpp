@@ -206,9 +206,10 @@ TEST(SettingsFiles, APresetIsSavedAsTheUserKeepsIt) {
     const std::string preset = folder + "/mine.zkp";
     const std::string shared = home.path() + "/shared";
     fs::create_directories(shared);
+    // Yes to the question whether to replace the file there.
     auto save = [] {
-        return Host({"event", "ZKT Match Grain", "--reply", "file-dialog=1:mine.zkp", "--click",
-                     "1@30,22"});
+        return Host({"event", "ZKT Match Grain", "--reply", "file-dialog=1:mine.zkp", "--reply",
+                     "message-box=6", "--click", "1@30,22"});
     };
     HostRun run = save();
     ASSERT_EQ(0, run.code) << run.err;
