@@ -282,11 +282,7 @@ int ReadRenderRequest(const std::vector<std::string>& w, const HostOptions& host
             return true;
         };
         auto once = [&](const std::string& option, const std::string& v) {
-            const auto [it, first] = given.emplace(option, v);
-            if (!first)
-                err << "zkt-host: " << option << " is given twice (" << it->second << " and " << v
-                    << "); give it once\n";
-            return first;
+            return GivenOnce(given, option, v, err);
         };
         // The options that take their value whole.
         const std::map<std::string, std::string*> plain = {{"-i", &request.input},
