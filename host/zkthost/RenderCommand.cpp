@@ -1151,7 +1151,7 @@ private:
         fErr << "zkt-host: " << FrameName() << what << " failed with status " << e;
         // Under Avid's wrapper the effect's words come as an alert.
         const std::string message =
-            heard.message.empty() ? fInstance->ReturnMessage() : heard.message;
+            heard.message.empty() ? OneLine(fInstance->ReturnMessage()) : heard.message;
         if (!message.empty())
             fErr << ": " << message;
         if (!heard.error.empty())
@@ -1161,8 +1161,8 @@ private:
 
     void Warn() {
         if (fInstance->LastOutData().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE)
-            fErr << "zkt-host: " << FrameName() << "warning: " << fInstance->ReturnMessage()
-                 << "\n";
+            fErr << "zkt-host: " << FrameName()
+                 << "warning: " << OneLine(fInstance->ReturnMessage()) << "\n";
     }
 
     void NoteDisabledCard(int64_t frame) {
