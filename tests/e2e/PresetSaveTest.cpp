@@ -1,5 +1,6 @@
 // A preset saved onto a name that exists, as a user meets it through
-// zkt-host: the save dialog asks first and replaces the file only on a yes.
+// zkt-host: the save dialog asks first and replaces the file only on a yes;
+// a preset tree whose link dangles is named once.
 #include "HostProcess.h"
 #include "ScratchFolder.h"
 
@@ -165,6 +166,30 @@ TEST_F(PresetSave, ASaveOverAFileAsksAndReplacesItOnlyOnAYes) {
     const EventRun list = Host({"list"});
     EXPECT_EQ(0, list.code);
     EXPECT_EQ("", list.err);
+}
+
+// A preset tree that is a link to a folder that is not there (a synced
+// folder offline): the menu and a save name the link and its target once;
+// the save fails and nothing is made where the link points.
+TEST_F(PresetSave, APresetTreeWhoseLinkDanglesIsNamedOnce) {
+    fs::create_directories(Home());
+    const std::string offline = scratch / "offline/presets";
+    fs::create_directory_symlink(offline, Home() + "/" + kTree);
+    const std::string told = "Failed to Create Directory: " + Home() + "/" + kTree +
+                             " is a link to " + offline + ", which is missing\n";
+
+    const EventRun menu =
+        Host({"event", "ZKT Levels Gamma", "--reply", "popup-menu=1", "--click", "1@60,22"});
+    EXPECT_EQ(0, menu.code) << menu.err;
+    EXPECT_EQ(told, menu.err);
+
+    const EventRun save =
+        Host({"event", "ZKT Levels Gamma", "--reply", "file-dialog=1:x.zkp", "--click", "1@30,22"});
+    EXPECT_EQ(1, save.code) << save.err;
+    EXPECT_EQ(1u, Count(save.err, told)) << save.err;
+    EXPECT_EQ(1u, Count(save.err, "Failed to Create Directory")) << save.err;
+    EXPECT_EQ(std::string::npos, save.out.find("renamed")) << save.out;
+    EXPECT_FALSE(fs::exists(scratch / "offline"));
 }
 
 } // namespace
