@@ -17,7 +17,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <mutex>
+#include <set>
 #include <vector>
 
 ZKT_BEGIN_NAMESPACE
@@ -403,6 +406,39 @@ UInt32 FileDescriptor::GetModDate() const {
     return data.ftLastAccessTime.dwLowDateTime;
 }
 
+namespace {
+
+// A folder that is a link to a folder that is not there (a synced folder
+// offline) cannot be made, nor anything below it: it is named with its
+// target once a process, however many walks meet it, and true.
+bool TellDanglingLink(const std::string& prefix) {
+    namespace fs = std::filesystem;
+    const fs::path link = prefix.substr(0, prefix.size() - 1);
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(link, ec)))
+        return false;
+    fs::path target = fs::read_symlink(link, ec);
+    if (ec)
+        return false;
+    if (target.is_relative())
+        target = (link.parent_path() / target).lexically_normal();
+    static std::mutex lock;
+    static std::set<std::string> told;
+    bool first;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        first = told.insert(link.string()).second;
+    }
+    if (first)
+        zkt_alert(
+            "Failed to Create Directory",
+            (link.string() + " is a link to " + target.string() + ", which is missing").c_str(),
+            kZktAlertIconWarning);
+    return true;
+}
+
+} // namespace
+
 bool FileDescriptor::CreateFolder() const {
     if (!IsValid() || Exists())
         return false;
@@ -425,6 +461,8 @@ bool FileDescriptor::CreateFolder() const {
         prefix += components[i] + "/";
         if (prefix == "/" || GetFileAttributesA(prefix.c_str()) != INVALID_FILE_ATTRIBUTES)
             continue;
+        if (TellDanglingLink(prefix))
+            break; // nothing below it can be made
         if (!CreateDirectoryA(prefix.c_str(), nullptr))
             zkt_alert("Failed to Create Directory", prefix.c_str(), kZktAlertIconWarning);
     }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <ostream>
 #include <vector>
 
 namespace zkthost {
@@ -109,6 +110,15 @@ private:
 };
 
 } // namespace
+
+bool GivenOnce(std::map<std::string, std::string>& given, const std::string& option,
+               const std::string& value, std::ostream& err) {
+    const auto [it, first] = given.emplace(option, value);
+    if (!first)
+        err << "zkt-host: " << option << " is given twice (" << it->second << " and " << value
+            << "); give it once\n";
+    return first;
+}
 
 std::string LowerText(std::string text) {
     for (char& c : text)

@@ -6,6 +6,8 @@
 #include "zkthost/EffectInterface.h"
 
 #include <cstdint>
+#include <iosfwd>
+#include <map>
 #include <string>
 
 namespace zkthost {
@@ -13,6 +15,12 @@ namespace zkthost {
 // Names match without regard to case; numbers show as a user reads them.
 std::string LowerText(std::string text);
 std::string NumberText(double v);
+
+// An option of one value given twice would take the last silently: given
+// keeps each option's first value, and a second is refused on err ("--frames
+// is given twice (1001 and 1002); give it once") with false.
+bool GivenOnce(std::map<std::string, std::string>& given, const std::string& option,
+               const std::string& value, std::ostream& err);
 
 // --frames: "N" or "A-B" with 0 <= A <= B, digits only.
 bool ParseFrameRange(const std::string& text, int64_t& first, int64_t& last, std::string& error);

@@ -215,6 +215,7 @@ bool PressPresetButton(EffectInstance& instance, EffectWindow& window, PresetBut
     std::error_code ec;
     const std::string absolute = std::filesystem::absolute(path, ec).string();
     zkt_ClearReplies(ZKT_REPLY_FILE_DIALOG);
+    zkt_take_kept_file(nullptr, 0, nullptr);
     if (ec || !zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, absolute.c_str())) {
         problem = "the path is too long for the effect's file dialog";
         return false;
@@ -242,6 +243,12 @@ bool PressPresetButton(EffectInstance& instance, EffectWindow& window, PresetBut
     if (!opened) {
         problem = std::string("the effect's header row has no ") + what +
                   " button that opens a file dialog";
+        return false;
+    }
+    // The save dialog asks before it replaces a file; nothing here says yes.
+    char kept[4096];
+    if (zkt_take_kept_file(kept, sizeof kept, nullptr)) {
+        problem = std::string("the save is not made: ") + kept + " already exists";
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include "PluginModule.h"
 
 #include "zktport/Alerts.h"
+#include "zktport/Dialogs.h"
 #include "zktport/Replies.h"
 #include "zktport/Shell.h"
 
@@ -82,11 +83,27 @@ private:
     std::atomic<bool> fRaised{false};
 };
 
-// An event failed when its status is not 0 or the effect gave an error
-// message or raised an error alert during it.
-bool Failed(const EventAnswer& answer, ErrorAlertWatch& alerts) {
+// A save whose dialog asked before replacing a file and had no yes is not
+// made: the effect takes the cancelled dialog silently, so it is told here.
+bool TellKeptFile(std::ostream& err) {
+    char path[4096];
+    int answered = 0;
+    if (!zkt_take_kept_file(path, sizeof path, &answered))
+        return false;
+    err << "zkt-host: the save is not made: " << path << " already exists, and "
+        << (answered ? "the answer to the question whether to replace it was not yes"
+                     : "the question whether to replace it had no answer")
+        << " (--reply message-box=6 before the click answers yes)\n";
+    return true;
+}
+
+// An event failed when its status is not 0, the effect gave an error
+// message or raised an error alert during it, or a save was not made for
+// want of a yes.
+bool Failed(const EventAnswer& answer, ErrorAlertWatch& alerts, std::ostream& err) {
     const bool alerted = alerts.Take();
-    return answer.status != 0 || !answer.message.empty() || alerted;
+    const bool kept = TellKeptFile(err);
+    return answer.status != 0 || !answer.message.empty() || alerted || kept;
 }
 
 } // namespace
@@ -133,6 +150,7 @@ int RunEventCommand(const std::vector<std::string>& words, const std::string& fi
     EffectWindow window;
     zkt_ClearReplies(nullptr);
     zkt_shell_clear_requests();
+    zkt_take_kept_file(nullptr, 0, nullptr);
     PF_Err e = instance.Send(PF_Cmd_GLOBAL_SETUP);
     if (!e)
         e = instance.Send(PF_Cmd_PARAMS_SETUP);
@@ -176,7 +194,7 @@ int RunEventCommand(const std::vector<std::string>& words, const std::string& fi
             draw.paramIndex = index;
             const EventAnswer answer = SendEvent(instance, window, draw);
             Report("draw", value, instance, answer, out);
-            failed = Failed(answer, alerts) || failed;
+            failed = Failed(answer, alerts, err) || failed;
         } else {
             ParseTarget(value, true, index, h, v, error);
             if (index >= instance.Params().Count()) {
@@ -188,7 +206,7 @@ int RunEventCommand(const std::vector<std::string>& words, const std::string& fi
                 for (const EventAnswer& answer : Click(instance, window, index, h, v)) {
                     Report(answer.extra.e_type == PF_Event_DO_CLICK ? "click" : "release", value,
                            instance, answer, out);
-                    failed = Failed(answer, alerts) || failed;
+                    failed = Failed(answer, alerts, err) || failed;
                     std::memcpy(drag.refcon, answer.extra.u.do_click.continue_refcon,
                                 sizeof drag.refcon);
                 }
@@ -202,7 +220,7 @@ int RunEventCommand(const std::vector<std::string>& words, const std::string& fi
                 std::memcpy(drag.refcon, answer.extra.u.do_click.continue_refcon,
                             sizeof drag.refcon);
                 Report(a == "--release" ? "release" : "drag", value, instance, answer, out);
-                failed = Failed(answer, alerts) || failed;
+                failed = Failed(answer, alerts, err) || failed;
             }
         }
     }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -137,6 +138,7 @@ bool ParseInterfaceVersion(const std::string& text, HostOptions& host) {
 }
 
 bool ParseArgs(const std::vector<std::string>& args, Settings& settings, std::ostream& err) {
+    std::map<std::string, std::string> given;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
@@ -145,7 +147,7 @@ bool ParseArgs(const std::vector<std::string>& args, Settings& settings, std::os
                 return false;
             }
             out = args[++i];
-            return true;
+            return GivenOnce(given, a, out, err);
         };
         std::string v;
         if (a == "--json") {

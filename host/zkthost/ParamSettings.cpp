@@ -27,6 +27,57 @@ bool TakeValue(PF_ParamDef& def, const std::string& text, const std::string& key
     return true;
 }
 
+// One --set as given (its place among them) and as applied: the parameter
+// its name reached and the frames of its keyframes.
+struct GivenSetting {
+    size_t place = 0;
+    std::string assignment;
+    std::string name;
+    ParamSetting setting;
+    std::vector<int64_t> frames;
+};
+
+// Two --sets of one parameter would leave it the last one's value (keyframes
+// win over a value without a frame): only keyframes at other frames combine.
+bool EachGivenOnce(const ParamTimeline& params, std::vector<GivenSetting> given,
+                   std::ostream& err) {
+    std::sort(given.begin(), given.end(),
+              [](const GivenSetting& a, const GivenSetting& b) { return a.place < b.place; });
+    for (size_t b = 0; b < given.size(); ++b) {
+        const GivenSetting& later = given[b];
+        const std::string name = params.Definition(later.setting.index).name;
+        const std::vector<int64_t>& keys = later.frames;
+        for (size_t k = 0; k < keys.size(); ++k)
+            if (std::find(keys.begin(), keys.begin() + ptrdiff_t(k), keys[k]) !=
+                keys.begin() + ptrdiff_t(k)) {
+                err << "zkt-host: --set " << later.assignment << " keys " << name << " at frame "
+                    << keys[k] << " twice; give each keyframe once\n";
+                return false;
+            }
+        for (size_t a = 0; a < b; ++a) {
+            const GivenSetting& earlier = given[a];
+            if (earlier.setting.index != later.setting.index)
+                continue;
+            const std::string both =
+                "zkt-host: --set " + earlier.assignment + " and --set " + later.assignment;
+            if (earlier.frames.empty() || keys.empty()) {
+                err << both << " both set " << name
+                    << "; give each parameter once (keyframes of one parameter may come in "
+                       "several --sets, at other frames)\n";
+                return false;
+            }
+            for (int64_t frame : keys)
+                if (std::find(earlier.frames.begin(), earlier.frames.end(), frame) !=
+                    earlier.frames.end()) {
+                    err << both << " both key " << name << " at frame " << frame
+                        << "; give each keyframe once\n";
+                    return false;
+                }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int32_t FindParam(const ParamTimeline& params, const std::string& name, bool layersOnly) {
@@ -128,11 +179,13 @@ bool ApplyParamSettings(EffectInstance& instance, const std::vector<std::string>
     // name that only supervision gives (a mode's label) is looked up again
     // once the others have been applied, so the order of the --sets never
     // matters.
-    std::vector<std::string> pending = assignments;
+    std::vector<size_t> pending;
+    for (size_t place = 0; place < assignments.size(); ++place)
+        pending.push_back(place);
     std::vector<int32_t> applied;
     // Each name with the parameter its value went to, and every value as
     // it was before, to give back to a parameter a name has left.
-    std::vector<std::pair<std::string, ParamSetting>> done;
+    std::vector<GivenSetting> done;
     std::vector<PF_ParamDef> before;
     std::vector<bool> keyed;
     for (int32_t i = 0; i < instance.Params().Count(); ++i) {
@@ -159,28 +212,27 @@ bool ApplyParamSettings(EffectInstance& instance, const std::vector<std::string>
         }
     };
     while (!pending.empty()) {
-        std::vector<ParamSetting> found;
-        std::vector<std::string> later;
-        for (const std::string& assignment : pending) {
+        const size_t round = done.size();
+        std::vector<size_t> later;
+        for (size_t place : pending) {
+            const std::string& assignment = assignments[place];
             const size_t eq = assignment.find('=');
-            ParamSetting setting;
-            setting.index = FindParam(instance.Params(), assignment.substr(0, eq), false);
-            setting.value = assignment.substr(eq + 1);
-            if (setting.index < 0)
-                later.push_back(assignment);
+            GivenSetting given{place, assignment, assignment.substr(0, eq), ParamSetting(), {}};
+            given.setting.index = FindParam(instance.Params(), given.name, false);
+            given.setting.value = assignment.substr(eq + 1);
+            if (given.setting.index < 0)
+                later.push_back(place);
             else
-                found.push_back(setting);
-            if (setting.index >= 0)
-                done.emplace_back(assignment.substr(0, eq), setting);
+                done.push_back(given);
         }
-        if (found.empty()) {
+        if (done.size() == round) {
             ParamSetting setting;
-            return ResolveParamSetting(instance.Params(), later.front(), setting, err);
+            return ResolveParamSetting(instance.Params(), assignments[later.front()], setting, err);
         }
-        for (const ParamSetting& setting : found) {
-            if (!ApplyParamValue(instance, setting, err))
+        for (size_t k = round; k < done.size(); ++k) {
+            if (!ApplyParamValue(instance, done[k].setting, err, &done[k].frames))
                 return false;
-            applied.push_back(setting.index);
+            applied.push_back(done[k].setting.index);
             if (changed())
                 return true;
         }
@@ -192,8 +244,9 @@ bool ApplyParamSettings(EffectInstance& instance, const std::vector<std::string>
     // value back. Renames answer renames, so this stops after a few rounds.
     for (int round = 0; round < 4; ++round) {
         bool moved = false;
-        for (auto& [name, setting] : done) {
-            const int32_t now = FindParam(instance.Params(), name, false);
+        for (GivenSetting& given : done) {
+            ParamSetting& setting = given.setting;
+            const int32_t now = FindParam(instance.Params(), given.name, false);
             const int32_t was = setting.index;
             if (now < 0 || now == was)
                 continue;
@@ -204,8 +257,9 @@ bool ApplyParamSettings(EffectInstance& instance, const std::vector<std::string>
             applied.push_back(now);
             if (changed())
                 return true;
-            const bool kept = std::any_of(done.begin(), done.end(),
-                                          [&](const auto& d) { return d.second.index == was; });
+            const bool kept = std::any_of(done.begin(), done.end(), [&](const GivenSetting& d) {
+                return d.setting.index == was;
+            });
             ParamTimeline& params = instance.Params();
             if (kept || size_t(was) >= before.size() ||
                 params.Definition(was).param_type == PF_Param_ARBITRARY_DATA)
@@ -220,11 +274,14 @@ bool ApplyParamSettings(EffectInstance& instance, const std::vector<std::string>
         if (!moved)
             break;
     }
+    if (!EachGivenOnce(instance.Params(), done, err))
+        return false;
     warnDisabled();
     return true;
 }
 
-bool ApplyParamValue(EffectInstance& instance, const ParamSetting& setting, std::ostream& err) {
+bool ApplyParamValue(EffectInstance& instance, const ParamSetting& setting, std::ostream& err,
+                     std::vector<int64_t>* frames) {
     const std::string& value = setting.value;
     const int32_t index = setting.index;
     ParamTimeline& params = instance.Params();
@@ -271,6 +328,8 @@ bool ApplyParamValue(EffectInstance& instance, const ParamSetting& setting, std:
             if (!TakeValue(def, key.substr(0, at), "@" + std::to_string(frame), err))
                 return false;
             params.SetKeyframe(index, time, def);
+            if (frames)
+                frames->push_back(frame);
             if (next == std::string::npos)
                 break;
             start = next + 1;

@@ -35,8 +35,9 @@ bool ResolveParamSetting(const ParamTimeline& params, const std::string& assignm
 // Sets the value, or keyframes for VALUE@FRAME;VALUE@FRAME... (';' or ','
 // between keys when the value itself has no comma), on the instance's
 // timeline; a message goes to err when a value is bad, and a note when a
-// value was clamped.
-bool ApplyParamValue(EffectInstance& instance, const ParamSetting& setting, std::ostream& err);
+// value was clamped. frames, when given, gets the frame of each keyframe.
+bool ApplyParamValue(EffectInstance& instance, const ParamSetting& setting, std::ostream& err,
+                     std::vector<int64_t>* frames = nullptr);
 
 // Both of the above for one assignment; changed is the parameter's index.
 bool ApplyParamSetting(EffectInstance& instance, const std::string& assignment, std::ostream& err,
@@ -51,7 +52,8 @@ bool ApplyParamSetting(EffectInstance& instance, const std::string& assignment, 
 // value back, so a --set given before the one that renames the controls
 // lands where it would after it. After each value the effect hears of the
 // change and supervises its controls; status holds the effect's error, if
-// one answered with one.
+// one answered with one. Two --sets that reach one parameter are refused,
+// whatever names they give it, unless both give keyframes at other frames.
 bool ApplyParamSettings(EffectInstance& instance, const std::vector<std::string>& assignments,
                         std::ostream& err, PF_Err& status);
 

@@ -282,11 +282,7 @@ int ReadRenderRequest(const std::vector<std::string>& w, const HostOptions& host
             return true;
         };
         auto once = [&](const std::string& option, const std::string& v) {
-            const auto [it, first] = given.emplace(option, v);
-            if (!first)
-                err << "zkt-host: " << option << " is given twice (" << it->second << " and " << v
-                    << "); give it once\n";
-            return first;
+            return GivenOnce(given, option, v, err);
         };
         // The options that take their value whole.
         const std::map<std::string, std::string*> plain = {{"-i", &request.input},
@@ -1155,7 +1151,7 @@ private:
         fErr << "zkt-host: " << FrameName() << what << " failed with status " << e;
         // Under Avid's wrapper the effect's words come as an alert.
         const std::string message =
-            heard.message.empty() ? fInstance->ReturnMessage() : heard.message;
+            heard.message.empty() ? OneLine(fInstance->ReturnMessage()) : heard.message;
         if (!message.empty())
             fErr << ": " << message;
         if (!heard.error.empty())
@@ -1165,8 +1161,8 @@ private:
 
     void Warn() {
         if (fInstance->LastOutData().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE)
-            fErr << "zkt-host: " << FrameName() << "warning: " << fInstance->ReturnMessage()
-                 << "\n";
+            fErr << "zkt-host: " << FrameName()
+                 << "warning: " << OneLine(fInstance->ReturnMessage()) << "\n";
     }
 
     void NoteDisabledCard(int64_t frame) {

@@ -15,6 +15,29 @@
 
 namespace zkthost {
 
+// An effect's words on one line of zkt-host's, so that a grep for the line
+// keeps all of them: each run of line ends, with the blanks around it, is
+// one blank.
+inline std::string OneLine(const std::string& text) {
+    std::string line;
+    bool broken = false;
+    for (char c : text) {
+        if (c == '\n' || c == '\r') {
+            while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+                line.pop_back();
+            broken = true;
+        } else if (broken && (c == ' ' || c == '\t')) {
+            continue;
+        } else {
+            if (broken && !line.empty())
+                line += ' ';
+            broken = false;
+            line += c;
+        }
+    }
+    return line;
+}
+
 // A render's stderr: a message first ends the progress line, so that it
 // never runs into "rendered frame 2 of 5". On a terminal the progress line
 // is one line rewritten; elsewhere (a farm's log) each frame is a line.
@@ -112,7 +135,7 @@ struct AlertLog {
         std::set<std::string> warned;
         for (const auto& [caption, text, flags] : shown) {
             messages.EndProgress();
-            const std::string words = text.empty() ? caption : text;
+            const std::string words = OneLine(text.empty() ? caption : text);
             if (flags & kZktAlertFallback) {
                 err << "zkt-host: " << frameName << "warning: " << words
                     << " (the effect went on without it)\n";

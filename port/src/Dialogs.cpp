@@ -17,7 +17,10 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -142,19 +145,27 @@ std::vector<std::string> Split(const std::string& s) {
     }
 }
 
+bool SeveralChosen(const OPENFILENAMEA* ofn, const std::vector<std::string>& parts) {
+    return (ofn->Flags & OFN_ALLOWMULTISELECT) && parts.size() > 1;
+}
+
+// The path of a single confirmed name: one typed without a folder is in the
+// folder the dialog shows.
+std::string ChosenPath(const OPENFILENAMEA* ofn, const std::string& typed) {
+    const char* shown = ofn->lpstrInitialDir;
+    if (typed.empty() || typed[0] == '/' || !shown || !*shown)
+        return typed;
+    const std::string folder = shown;
+    return folder.back() == '/' ? folder + typed : folder + "/" + typed;
+}
+
 // Writes the confirmed choice into the dialog's buffer; false when it does
 // not fit.
 bool Store(OPENFILENAMEA* ofn, const std::string& typed) {
     std::string result;
     std::vector<std::string> parts = Split(typed);
-    const bool several = (ofn->Flags & OFN_ALLOWMULTISELECT) && parts.size() > 1;
-    // A name typed without a folder is in the folder the dialog shows.
-    std::string choice = typed;
-    const char* shown = ofn->lpstrInitialDir;
-    if (!several && !choice.empty() && choice[0] != '/' && shown && *shown) {
-        const std::string folder = shown;
-        choice = folder.back() == '/' ? folder + choice : folder + "/" + choice;
-    }
+    const bool several = SeveralChosen(ofn, parts);
+    const std::string choice = several ? typed : ChosenPath(ofn, typed);
     if (several) {
         for (const std::string& p : parts)
             result += p + '\0';
@@ -183,6 +194,33 @@ bool Store(OPENFILENAMEA* ofn, const std::string& typed) {
 
 bool gSeenAny = false;
 ZktFileDialogSeen gSeen;
+
+struct KeptFile {
+    bool pending = false;
+    bool answered = false;
+    std::string path;
+};
+KeptFile gKept;
+
+// A save dialog that prompts before overwriting asks, as the system does,
+// when the confirmed name is a file that exists (a folder is no file to
+// replace); false, with the file kept as it was, unless the answer is yes.
+bool MayReplace(const OPENFILENAMEA* ofn, bool save, const std::string& typed) {
+    if (!save || !(ofn->Flags & OFN_OVERWRITEPROMPT) || SeveralChosen(ofn, Split(typed)))
+        return true;
+    const std::string path = ChosenPath(ofn, typed);
+    struct stat st;
+    if (path.empty() || stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return true;
+    const bool answered = zkt_PendingReplies(ZKT_REPLY_MESSAGE_BOX) != 0;
+    const std::string question = path + " already exists. Do you want to replace it?";
+    if (zkt_ask("Confirm Save As", question.c_str(), kZktButtonsYesNo, kZktAlertIconWarning) ==
+        IDYES)
+        return true;
+    Guard hold(gLock);
+    gKept = KeptFile{true, answered, path};
+    return false;
+}
 
 void CopySeen(char* out, const char* text, size_t length) {
     const size_t n = text ? zktport::Utf8Cut(text, length, ZKT_FILE_DIALOG_TEXT_MAX - 1) : 0;
@@ -257,7 +295,8 @@ BOOL RunFileDialog(OPENFILENAMEA* ofn, bool save) {
             if (hooked)
                 Notify(ofn, frame, hook, CDN_SELCHANGE);
             if (reply.value == ZKT_FILE_DIALOG_OK) {
-                chosen = Store(ofn, reply.text) ? TRUE : FALSE;
+                // A no to the question cancels the dialog.
+                chosen = MayReplace(ofn, save, reply.text) && Store(ofn, reply.text) ? TRUE : FALSE;
                 break;
             }
         } else if (reply.value == ZKT_FILE_DIALOG_CLICK) {
@@ -290,6 +329,23 @@ extern "C" int zkt_last_file_dialog(ZktFileDialogSeen* out) {
         return 0;
     *out = gSeen;
     return 1;
+}
+
+extern "C" int zkt_take_kept_file(char* out, size_t size, int* answered) {
+    KeptFile kept;
+    {
+        Guard hold(gLock);
+        kept = std::exchange(gKept, KeptFile());
+    }
+    if (answered)
+        *answered = kept.pending && kept.answered;
+    if (out && size) {
+        const size_t n =
+            kept.pending ? zktport::Utf8Cut(kept.path.c_str(), kept.path.size(), size - 1) : 0;
+        std::memcpy(out, kept.path.data(), n);
+        out[n] = 0;
+    }
+    return kept.pending ? 1 : 0;
 }
 
 extern "C" DWORD CommDlgExtendedError(void) {

@@ -221,6 +221,9 @@ public:
     ::testing::AssertionResult Press(PresetButton button, const std::string& path) {
         EventAnswer answer;
         std::string problem;
+        // A save makes a file of its own: one there would be asked about.
+        if (button == PresetButton::kSave)
+            fs::remove(path);
         if (PressPresetButton(fInstance, fWindow, button, path, answer, problem))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << problem;

@@ -296,7 +296,8 @@ TEST_P(GasketFallback, TheHostFacingBuildRendersAndWarnsOnce) {
     }
     // The file looked for, also when none lies there.
     const std::string shown = fs::absolute(folder).string() + kTwinFolder + kEffect + ".ab8";
-    const std::string warning = c.prefix + "\n\n\"" + shown + kTail;
+    // zkt-host tells the box's lines on one, so that a grep keeps the file.
+    const std::string warning = c.prefix + "\"" + shown + "\" " + kTail.substr(3);
     EXPECT_EQ(1u, Count(said, "zkt-host: frame 0: warning: " + warning + "\n")) << said;
     EXPECT_EQ(1u, Count(said, "optimization library")) << said;
     if (c.apiError) {

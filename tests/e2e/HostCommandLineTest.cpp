@@ -901,6 +901,72 @@ TEST(HostCommandLine, UsageErrorsExitTwoAndAnUncreatableFileSaysWhy) {
     EXPECT_EQ("", Contains(version.out, "zkt-host 3."));
 }
 
+// An option or a parameter given twice would take the last silently: each
+// is refused naming both, exit 2, before anything renders, whatever names
+// or NAME#N spellings the --sets give the parameter. Keyframes of one
+// parameter at other frames combine, as in one --set.
+TEST(HostCommandLine, WhatIsGivenTwiceIsRefusedNamingBoth) {
+    ScratchFolder scratch;
+    const std::string in = InputImage(scratch);
+    const std::string out = scratch / "o####.png";
+    auto render = [&](std::vector<std::string> sets) {
+        std::vector<std::string> args = {"render", kEffect, "-i", in, "-o", out, "--frames", "0-1"};
+        for (const std::string& set : sets)
+            args.insert(args.end(), {"--set", set});
+        return args;
+    };
+    const std::string once = "; give each parameter once (keyframes of one parameter may come "
+                             "in several --sets, at other frames)\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string said;
+    } cases[] = {
+        {{"--plugins", scratch.path(), "list"},
+         "zkt-host: --plugins is given twice (" + kDir + " and " + scratch.path() +
+             "); give it once\n"},
+        {{"--wrapper", "fcp", "--wrapper", "avx", "params", kEffect},
+         "zkt-host: --wrapper is given twice (fcp and avx); give it once\n"},
+        {{"--app", "FXTC", "--app", "AEFX", "list"},
+         "zkt-host: --app is given twice (FXTC and AEFX); give it once\n"},
+        {render({"Amount=1", "Amount=2"}),
+         "zkt-host: --set Amount=1 and --set Amount=2 both set Amount" + once},
+        {render({"Mode=2", "Invert=0", "mode#1=Three"}),
+         "zkt-host: --set Mode=2 and --set mode#1=Three both set Mode" + once},
+        {render({"Amount=1", "Amount=2@1"}),
+         "zkt-host: --set Amount=1 and --set Amount=2@1 both set Amount" + once},
+        {render({"Amount=2@1", "Amount=1"}),
+         "zkt-host: --set Amount=2@1 and --set Amount=1 both set Amount" + once},
+        {render({"Amount=1@0,2@1", "Amount=3@1"}),
+         "zkt-host: --set Amount=1@0,2@1 and --set Amount=3@1 both key Amount at frame 1; give "
+         "each keyframe once\n"},
+        {render({"Amount=1@1,2@1"}),
+         "zkt-host: --set Amount=1@1,2@1 keys Amount at frame 1 twice; give each keyframe "
+         "once\n"},
+        {{"params", kEffect, "--set", "Angle=10", "--set", "ANGLE=20"},
+         "zkt-host: --set Angle=10 and --set ANGLE=20 both set Angle" + once},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        const HostRun run = Host(c.args);
+        EXPECT_EQ(2, run.code);
+        EXPECT_EQ(c.said, run.err);
+        EXPECT_EQ("", run.out);
+        EXPECT_FALSE(fs::exists(scratch / "o0000.png"));
+    }
+    // The frames a real effect renders from keyframes in two --sets.
+    auto frames = [&](const std::vector<std::string>& sets) {
+        std::vector<std::string> args = render(sets);
+        args[1] = "ZKT Brightness-Contrast";
+        const HostRun run = HostIn(ZKT_DELIVERABLE_DIR, args);
+        EXPECT_EQ(0, run.code) << run.err;
+        return std::make_pair(ScratchFolder::Read(scratch / "o0000.png"),
+                              ScratchFolder::Read(scratch / "o0001.png"));
+    };
+    const auto two = frames({"Brightness=0@0", "Channels=Red", "brightness=60@1"});
+    EXPECT_NE(two.first, two.second);
+    EXPECT_EQ(frames({"Brightness=0@0,60@1", "Channels=Red"}), two);
+}
+
 // On a full disk (a file-size limit, SIGXFSZ ignored as zkt-host does) the
 // first frame fails naming itself and the reason, and the files a render
 // before left stay as they were.

@@ -108,8 +108,15 @@ protected:
     // counts agree.
     static Frame RenderEverywhere(const std::vector<std::string>& own,
                                   const std::string& extra = "") {
-        // Light that stays below full on this small frame.
-        std::vector<std::string> settings = {"Intensity=30", "Ray Length=5"};
+        // Light that stays below full on this small frame, unless the
+        // test's own settings give the parameter (each is given once).
+        std::vector<std::string> settings;
+        for (const std::string base : {"Intensity=30", "Ray Length=5"}) {
+            const std::string name = base.substr(0, base.find('=') + 1);
+            if (std::none_of(own.begin(), own.end(),
+                             [&](const std::string& s) { return s.rfind(name, 0) == 0; }))
+                settings.push_back(base);
+        }
         settings.insert(settings.end(), own.begin(), own.end());
         Frame frames[2][2];
         for (int d = 0; d < 2; ++d)

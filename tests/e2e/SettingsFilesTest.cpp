@@ -167,10 +167,12 @@ TEST(SettingsFiles, TheOptionsFileIsWrittenAsTheUserKeepsIt) {
                                             options + ": "))
             << run.err;
         EXPECT_EQ("", Contains(run.err, c.words));
-        if (fs::is_regular_file(options))
+        if (fs::is_regular_file(options)) {
             EXPECT_EQ(kOff, Read(options));
-        if (fs::exists(mine + "/other.ini"))
+        }
+        if (fs::exists(mine + "/other.ini")) {
             EXPECT_EQ(2u, fs::hard_link_count(options));
+        }
         // Every command goes on, none waits on a FIFO.
         EXPECT_EQ(0, Host({"list"}).code);
     }
@@ -206,9 +208,10 @@ TEST(SettingsFiles, APresetIsSavedAsTheUserKeepsIt) {
     const std::string preset = folder + "/mine.zkp";
     const std::string shared = home.path() + "/shared";
     fs::create_directories(shared);
+    // Yes to the question whether to replace the file there.
     auto save = [] {
-        return Host({"event", "ZKT Match Grain", "--reply", "file-dialog=1:mine.zkp", "--click",
-                     "1@30,22"});
+        return Host({"event", "ZKT Match Grain", "--reply", "file-dialog=1:mine.zkp", "--reply",
+                     "message-box=6", "--click", "1@30,22"});
     };
     HostRun run = save();
     ASSERT_EQ(0, run.code) << run.err;
@@ -240,8 +243,9 @@ TEST(SettingsFiles, APresetIsSavedAsTheUserKeepsIt) {
         run = save();
         EXPECT_EQ(0, run.code) << run.err;
         EXPECT_EQ(saved, Read(c.file));
-        if (c.mode)
+        if (c.mode) {
             EXPECT_EQ(c.mode, Mode(c.file));
+        }
         EXPECT_EQ(c.file != preset, fs::is_symlink(preset));
     }
 
@@ -264,10 +268,12 @@ TEST(SettingsFiles, APresetIsSavedAsTheUserKeepsIt) {
         fs::remove(shared + "/other.zkp");
         c.make();
         save();
-        if (fs::is_regular_file(preset))
+        if (fs::is_regular_file(preset)) {
             EXPECT_EQ(older, Read(preset));
-        if (fs::exists(shared + "/other.zkp"))
+        }
+        if (fs::exists(shared + "/other.zkp")) {
             EXPECT_EQ(2u, fs::hard_link_count(preset));
+        }
     }
     EXPECT_TRUE(fs::is_fifo(preset));
 }

@@ -128,7 +128,8 @@ TEST(StandaloneGasket, WithoutAUsableTwinTheStaticBuildWarnsOnceAndRendersItself
                                             "--frames", "0-2", "--bpc", "8"},
                                            out, err))
             << err.str();
-        EXPECT_EQ(1u, Count(err.str(), kIncompatible + "\n\n\"" + c.named)) << err.str();
+        // zkt-host tells the box's lines on one.
+        EXPECT_EQ(1u, Count(err.str(), kIncompatible + "\"" + c.named)) << err.str();
         for (const char* frame : {"o0000.png", "o0002.png"}) {
             zkthost::PngFrame result;
             ASSERT_TRUE(result.Read(scratch + "/" + frame, error)) << error;

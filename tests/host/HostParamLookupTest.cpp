@@ -123,7 +123,8 @@ TEST_F(HostParamLookup, ANameCarriedNowWinsAndADisabledParameterIsWarnedAbout) {
     // Threshold, then Levels: the softness slider carried "Unused" before,
     // the last slider carries it now.
     std::string said;
-    ASSERT_TRUE(Set({"Mode=Threshold", "Mode=Levels", "Unused=5"}, said)) << said;
+    ASSERT_TRUE(Set({"Mode=Threshold"}, said)) << said;
+    ASSERT_TRUE(Set({"Mode=Levels", "Unused=5"}, said)) << said;
     EXPECT_EQ(5 << 16, Def(kHardness).u.fd.value);
     EXPECT_EQ(0, Def(kSoftness).u.fd.value);
     EXPECT_EQ("", said);

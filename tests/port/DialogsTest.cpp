@@ -1,3 +1,6 @@
+#include "AlertCapture.h"
+#include "ScratchFolder.h"
+
 #include "zktport/DeviceContext.h"
 #include "zktport/Dialogs.h"
 #include "zktport/LastError.h"
@@ -7,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -93,6 +97,90 @@ TEST_F(Dialogs, HooksAskForTheTypedSelection) {
     EXPECT_EQ(10, gSpecLength);
     EXPECT_EQ("", gSpec);
     EXPECT_EQ(0u, zkt_PendingReplies(ZKT_REPLY_FILE_DIALOG));
+}
+
+// A save dialog that prompts before overwriting asks when the name it takes
+// is a file that exists: yes takes the name; no, another answer or none
+// cancels and tells which file was kept. A new name, a folder, an open
+// dialog and a save without the flag take the name unasked.
+TEST(OverwritePrompt, ASaveOverAFileAsksFirst) {
+    zkt_ClearReplies(nullptr);
+    zkt_take_kept_file(nullptr, 0, nullptr);
+    ScratchFolder scratch;
+    const std::string file = scratch.Write("shot.zkp", "mine");
+    scratch.MakeFolder("folder.zkp");
+    const DWORD prompt = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    const DWORD plain = prompt & ~DWORD(OFN_OVERWRITEPROMPT);
+    const int none = -1;
+    const struct {
+        const char* what;
+        std::string typed;
+        int answer;
+        bool save;
+        DWORD flags;
+        bool asked;
+        std::string chosen; // empty: cancelled
+    } cases[] = {
+        {"no answer", "shot.zkp", none, true, prompt, true, ""},
+        {"no", "shot.zkp", IDNO, true, prompt, true, ""},
+        {"an answer that is no yes", file, 0, true, prompt, true, ""},
+        {"yes", "shot.zkp", IDYES, true, prompt, true, file},
+        {"a new name", "new.zkp", none, true, prompt, false, scratch / "new.zkp"},
+        {"a folder", "folder.zkp", none, true, prompt, false, scratch / "folder.zkp"},
+        {"an open dialog", "shot.zkp", none, false, prompt, false, file},
+        {"a save without the flag", "shot.zkp", none, true, plain, false, file},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        char name[4096] = "before";
+        OPENFILENAMEA record{};
+        record.lStructSize = sizeof record;
+        record.lpstrFile = name;
+        record.nMaxFile = sizeof name;
+        record.lpstrInitialDir = scratch.path().c_str();
+        record.Flags = c.flags;
+        zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, c.typed.c_str());
+        if (c.answer != none)
+            zkt_PushReply(ZKT_REPLY_MESSAGE_BOX, c.answer, nullptr);
+        AlertCapture alerts;
+        const BOOL chosen = c.save ? GetSaveFileNameA(&record) : GetOpenFileNameA(&record);
+        EXPECT_EQ(c.chosen.empty() ? FALSE : TRUE, chosen);
+        EXPECT_EQ(0u, CommDlgExtendedError());
+        EXPECT_EQ(c.chosen.empty() ? "before" : c.chosen, std::string(name));
+        if (c.asked) {
+            ASSERT_EQ(1u, alerts.alerts().size());
+            EXPECT_EQ("Confirm Save As", alerts.alerts()[0].caption);
+            EXPECT_EQ(file + " already exists. Do you want to replace it?",
+                      alerts.alerts()[0].text);
+            EXPECT_EQ(uint32_t(kZktAlertIconWarning), alerts.alerts()[0].flags);
+        } else {
+            EXPECT_TRUE(alerts.alerts().empty());
+        }
+        char kept[4096] = "";
+        int answered = -1;
+        EXPECT_EQ(c.chosen.empty() ? 1 : 0, zkt_take_kept_file(kept, sizeof kept, &answered));
+        EXPECT_EQ(c.chosen.empty() ? file : "", std::string(kept));
+        EXPECT_EQ(c.chosen.empty() && c.answer != none ? 1 : 0, answered);
+        EXPECT_EQ(0, zkt_take_kept_file(kept, sizeof kept, &answered)); // told once
+        EXPECT_EQ(0u, zkt_PendingReplies(ZKT_REPLY_MESSAGE_BOX));
+        EXPECT_EQ("mine", ScratchFolder::Read(file));
+    }
+
+    // The kept file's name is cut to the caller's buffer.
+    OPENFILENAMEA record{};
+    char name[4096] = "";
+    record.lStructSize = sizeof record;
+    record.lpstrFile = name;
+    record.nMaxFile = sizeof name;
+    record.Flags = prompt;
+    zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, file.c_str());
+    {
+        AlertCapture quiet;
+        EXPECT_FALSE(GetSaveFileNameA(&record));
+    }
+    char cut[6];
+    EXPECT_EQ(1, zkt_take_kept_file(cut, sizeof cut, nullptr));
+    EXPECT_EQ(file.substr(0, 5), cut);
 }
 
 } // namespace

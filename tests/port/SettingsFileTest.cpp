@@ -211,11 +211,13 @@ TEST(SettingsFile, AReplaceWritesWhereAndAsTheUserKeepsTheFile) {
         EXPECT_EQ(0u, TakeReason(path).find(c.words)) << c.words;
         EXPECT_EQ(entries, Entries(home) + Entries(mine)) << "nothing is made or left";
         std::error_code loop;
-        if (fs::is_regular_file(path, loop))
+        if (fs::is_regular_file(path, loop)) {
             EXPECT_EQ("old\n", ScratchFolder::Read(path));
+        }
         // The two names stay one file.
-        if (fs::exists(mine + "/other.ini"))
+        if (fs::exists(mine + "/other.ini")) {
             EXPECT_EQ(2u, fs::hard_link_count(path));
+        }
     }
 }
 

@@ -10,8 +10,14 @@
 //                           a single name without a folder is answered in the
 //                           starting folder, as typed into the dialog)
 //   ZKT_FILE_DIALOG_CANCEL  the user cancels; so does an empty channel.
-// The dialog accepts whatever the script chose: the existence flags are the
-// script's business.
+// The dialog accepts whatever the script chose, whether a file or its folder
+// exists or not, with one exception: a save dialog with OFN_OVERWRITEPROMPT
+// whose confirmed name is a file that exists asks first, as the system
+// does: a Yes/No question (Alerts.h, answered from the message-box
+// channel) with the caption "Confirm Save As" and the text "PATH already
+// exists. Do you want to replace it?". Yes takes the name; no, any other
+// answer or none cancels the dialog (CommDlgExtendedError 0) and leaves
+// the file as it is (zkt_take_kept_file tells which).
 //
 // Modeless dialogs (CreateDialogParamA) are made from a dialog template: an
 // RT_DIALOG resource holding a list of items, each a 16-bit little-endian
@@ -34,6 +40,8 @@
 
 #include "zktport/Alerts.h" // IDCANCEL
 #include "zktport/WinTypes.h"
+
+#include <stddef.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -156,6 +164,12 @@ typedef struct ZktFileDialogSeen {
 } ZktFileDialogSeen;
 // 1, or 0 before the first file dialog.
 int zkt_last_file_dialog(ZktFileDialogSeen* out);
+
+// The file a save dialog left as it was for want of a yes to its question,
+// cut to fit size bytes (where no UTF-8 sequence splits) and terminated,
+// and whether the question had an answer (a no) or none: 1 once for the
+// last such dialog, 0 when there was none since the last take.
+int zkt_take_kept_file(char* out, size_t size, int* answered);
 
 // Messages to a dialog window. CDM_GETSPEC to a file dialog answers the
 // length of the typed selection (without a terminator) and copies it,

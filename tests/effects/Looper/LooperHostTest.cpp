@@ -101,10 +101,12 @@ TEST(LooperSupervision, ThroughTheHostProgram) {
     for (const char* row : {"  7. Unused:", "  11. Unused:", "  12. Unused:", "  13. Unused:",
                             "  17. Unused:", "  18. Unused:", "  19. Unused:"})
         EXPECT_NE(std::string::npos, text.find(row)) << row << "\n" << text;
+    // A parameter is set once a command: the mode that uses the row names it.
     const std::string back =
-        HostProgramOutput("", "params 'ZKT Looper' --set 'Loop Mode=Back & Forth' --set "
-                              "'Loop Mode=Reset after N Cycles'");
+        HostProgramOutput("", "params 'ZKT Looper' --set 'Loop Mode=Reset after N Cycles' --set "
+                              "'Fade=None'");
     EXPECT_NE(std::string::npos, back.find("  7. Reset Cycles:")) << back;
+    EXPECT_NE(std::string::npos, back.find("  12. Unused:")) << back;
     const std::string without = HostProgramOutput(
         "--without-suite basic", "params 'ZKT Looper' --set 'Loop Mode=Back & Forth' --set "
                                  "'Fade=None'");

@@ -285,6 +285,23 @@ TEST(FileDescriptor, CreateFolderMakesEveryMissingLevel) {
     EXPECT_TRUE(FileDescriptor((dir / "rel/one").c_str()).Exists());
 }
 
+// A level that is a link to a folder that is not there (a synced folder
+// offline) is named with its target once, however many walks meet it, and
+// nothing is made below it or where it points.
+TEST(FileDescriptor, CreateFolderNamesADanglingLinkOnce) {
+    ScratchFolder dir;
+    ASSERT_EQ(0, symlink("offline/presets", (dir / "tree").c_str()));
+    AlertCapture alerts;
+    EXPECT_FALSE(FileDescriptor((dir / "tree/ZKT Glow").c_str()).CreateFolder());
+    EXPECT_FALSE(FileDescriptor((dir / "tree/ZKT Twirl/").c_str()).CreateFolder());
+    ASSERT_EQ(1u, alerts.alerts().size());
+    EXPECT_EQ("Failed to Create Directory", alerts.alerts()[0].caption);
+    EXPECT_EQ(dir / "tree is a link to " + dir / "offline/presets, which is missing",
+              alerts.alerts()[0].text);
+    EXPECT_EQ(uint32_t(kZktAlertIconWarning), alerts.alerts()[0].flags);
+    EXPECT_FALSE(std::filesystem::exists(dir / "offline"));
+}
+
 TEST(FileDescriptor, TheLibraryFolderComesFromTheSettingsStore) {
     RegistryHome home;
     unsigned char out[256];

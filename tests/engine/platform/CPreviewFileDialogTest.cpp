@@ -5,8 +5,11 @@
 #include "platform/QuickTimeGlue.h"
 #include "platform/ResourceImp.h"
 
+#include "AlertCapture.h"
 #include "ProbePaths.h"
+#include "ScratchFolder.h"
 
+#include "zktport/Alerts.h"
 #include "zktport/Modules.h"
 #include "zktport/Replies.h"
 
@@ -74,6 +77,35 @@ TEST_F(FileDialogs, RunAnswersOneForAChoiceAndTwoOtherwise) {
     EXPECT_EQ(14, dialog.Record().nFileOffset);
     Reply(ZKT_FILE_DIALOG_CANCEL);
     EXPECT_EQ(2, dialog.Run());
+}
+
+// The save form's flags have the system prompt before it replaces a file:
+// without a yes the dialog is cancelled and the file stays; the open form
+// takes an existing file unasked.
+TEST_F(FileDialogs, ASaveOverAnExistingFileAsksFirst) {
+    ScratchFolder scratch;
+    const std::string file = scratch.Write("My look.zkp", "mine");
+    std::string filter = "All|*.*|";
+    CPreviewFileDialog save(true, "", "", filter, nullptr, false, false, 0);
+    CPreviewFileDialog open(false, "", "", filter, nullptr, false, false, 0);
+    AlertCapture alerts;
+    Reply(ZKT_FILE_DIALOG_OK, file);
+    EXPECT_EQ(2, save.Run());
+    ASSERT_EQ(1u, alerts.alerts().size());
+    EXPECT_EQ(file + " already exists. Do you want to replace it?", alerts.alerts()[0].text);
+    char kept[4096] = "";
+    EXPECT_EQ(1, zkt_take_kept_file(kept, sizeof kept, nullptr));
+    EXPECT_EQ(file, kept);
+    Reply(ZKT_FILE_DIALOG_OK, file);
+    ASSERT_EQ(1, zkt_PushReply(ZKT_REPLY_MESSAGE_BOX, IDYES, nullptr));
+    EXPECT_EQ(1, save.Run());
+    EXPECT_EQ(file, save.Record().lpstrFile);
+    EXPECT_EQ(2u, alerts.alerts().size());
+    Reply(ZKT_FILE_DIALOG_OK, file);
+    EXPECT_EQ(1, open.Run());
+    EXPECT_EQ(2u, alerts.alerts().size());
+    EXPECT_EQ("mine", ScratchFolder::Read(file));
+    EXPECT_EQ(0, zkt_take_kept_file(nullptr, 0, nullptr));
 }
 
 TEST_F(FileDialogs, LongSelectionsGrowTheBuffer) {

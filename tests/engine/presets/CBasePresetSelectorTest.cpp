@@ -267,6 +267,8 @@ TEST_F(PresetSelector, TheSavedNameShowsInTheHeaderRow) {
         xIsRunningVKF = maker;
         CZKTPresetSelector selector(&shell);
         zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, forty.c_str());
+        if (!maker) // the second save replaces the first
+            zkt_PushReply(ZKT_REPLY_MESSAGE_BOX, IDYES, nullptr);
         EXPECT_TRUE(selector.SavePreset(&preset, nullptr, 0));
         EXPECT_STREQ(maker ? "ZKT Glow" : forty.substr(0, 31).c_str(), header.name);
     }

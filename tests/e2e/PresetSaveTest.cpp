@@ -1,0 +1,195 @@
+// A preset saved onto a name that exists, as a user meets it through
+// zkt-host: the save dialog asks first and replaces the file only on a yes;
+// a preset tree whose link dangles is named once.
+#include "HostProcess.h"
+#include "ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kDir = ZKT_DELIVERABLE_DIR;
+const std::string kTree = "ZKT Presets 3.0 AE";
+
+struct EventRun {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+class PresetSave : public ::testing::Test {
+protected:
+    std::string Home() const { return scratch / "home"; }
+    std::string Folder(const std::string& effect) const {
+        return Home() + "/" + kTree + "/" + effect + "/";
+    }
+    // zkt-host [--plugins] WORDS... with the test's own settings folder.
+    EventRun Host(std::vector<std::string> words) {
+        words.insert(words.begin(), {"--plugins", kDir});
+        const HostProcessEnd end = RunHostProcess(ZKT_TEST_HOST, words, {"ZKT_HOME=" + Home()},
+                                                  scratch / "out.txt", scratch / "err.txt");
+        return {end.code, ScratchFolder::Read(scratch / "out.txt"), end.err};
+    }
+    ScratchFolder scratch;
+};
+
+// Each save asks before it replaces a file: unanswered, answered no or
+// anything but yes, the file stays as it was, nothing is reported as
+// saved and event exits 1; yes replaces it. The grain presets' save and a
+// name that climbs out of the tree onto the options file ask alike.
+TEST_F(PresetSave, ASaveOverAFileAsksAndReplacesItOnlyOnAYes) {
+    const std::string gamma = "ZKT Levels Gamma", grain = "ZKT Match Grain";
+    const std::string header = "1@30,22", grainRow = "2@30,22";
+    auto save = [&](const std::string& effect, const std::string& click, const std::string& name,
+                    std::vector<std::string> more) {
+        std::vector<std::string> words = {"event", effect, "--set"};
+        words.push_back(effect == gamma ? "Gamma=2.2" : "Grain Size=150");
+        words.insert(words.end(), {"--reply", "file-dialog=1:" + name});
+        words.insert(words.end(), more.begin(), more.end());
+        words.insert(words.end(), {"--click", click});
+        return Host(words);
+    };
+    // What a save of these settings writes, and the files it will meet.
+    ASSERT_EQ(0, save(gamma, header, "fresh.zkp", {}).code);
+    ASSERT_EQ(0, save(grain, grainRow, "fresh.zgs", {}).code);
+    const std::string fresh = ScratchFolder::Read(Folder(gamma) + "fresh.zkp");
+    const std::string freshGrain = ScratchFolder::Read(Folder(grain) + "fresh.zgs");
+    ASSERT_FALSE(fresh.empty());
+    ASSERT_FALSE(freshGrain.empty());
+    // Bytes of the user's own; as the options file's, they hold the options
+    // zkt-host adds, so that nothing but a save would change them.
+    const std::string mine = "3 1\n4 268435456\n5 3\n# my own lines\n";
+
+    const std::string yes = "message-box=6";
+    const struct {
+        const char* what;
+        std::string effect, click, name;
+        std::vector<std::string> replies;
+        std::string file; // the file the name comes to
+        bool replaced;
+        const char* why; // the end of the line that tells it was kept
+    } cases[] = {
+        {"unanswered",
+         gamma,
+         header,
+         "shot.zkp",
+         {},
+         Folder(gamma) + "shot.zkp",
+         false,
+         "the question whether to replace it had no answer"},
+        {"answered no",
+         gamma,
+         header,
+         "shot.zkp",
+         {"--reply", "message-box=7"},
+         Folder(gamma) + "shot.zkp",
+         false,
+         "the answer to the question whether to replace it was not yes"},
+        {"answered 0",
+         gamma,
+         header,
+         "shot.zkp",
+         {"--reply", "message-box=0"},
+         Folder(gamma) + "shot.zkp",
+         false,
+         "the answer to the question whether to replace it was not yes"},
+        {"the options file, by a name that climbs",
+         gamma,
+         header,
+         "../../VornakFX ZKT.ini",
+         {},
+         Folder(gamma) + "../../VornakFX ZKT.ini",
+         false,
+         "the question whether to replace it had no answer"},
+        {"a grain preset",
+         grain,
+         grainRow,
+         "look.zgs",
+         {},
+         Folder(grain) + "look.zgs",
+         false,
+         "the question whether to replace it had no answer"},
+        {"answered yes",
+         gamma,
+         header,
+         "shot.zkp",
+         {"--reply", yes},
+         Folder(gamma) + "shot.zkp",
+         true,
+         ""},
+        {"a grain preset answered yes",
+         grain,
+         grainRow,
+         "look.zgs",
+         {"--reply", yes},
+         Folder(grain) + "look.zgs",
+         true,
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(c.file, std::ios::binary | std::ios::trunc) << mine;
+        const EventRun run = save(c.effect, c.click, c.name, c.replies);
+        EXPECT_EQ(1u, Count(run.err, "Confirm Save As: " + c.file +
+                                         " already exists. Do you want to replace it?\n"))
+            << run.err;
+        if (c.replaced) {
+            EXPECT_EQ(0, run.code) << run.err;
+            EXPECT_EQ(c.effect == gamma ? fresh : freshGrain, ScratchFolder::Read(c.file));
+            continue;
+        }
+        EXPECT_EQ(1, run.code) << run.out << run.err;
+        EXPECT_EQ(mine, ScratchFolder::Read(c.file));
+        EXPECT_EQ(std::string::npos, run.out.find("renamed")) << run.out;
+        EXPECT_EQ(1u, Count(run.err, "zkt-host: the save is not made: " + c.file +
+                                         " already exists, and " + c.why +
+                                         " (--reply message-box=6 before the click answers "
+                                         "yes)\n"))
+            << run.err;
+    }
+    // The options file kept, the next command reads it as before.
+    const EventRun list = Host({"list"});
+    EXPECT_EQ(0, list.code);
+    EXPECT_EQ("", list.err);
+}
+
+// A preset tree that is a link to a folder that is not there (a synced
+// folder offline): the menu and a save name the link and its target once;
+// the save fails and nothing is made where the link points.
+TEST_F(PresetSave, APresetTreeWhoseLinkDanglesIsNamedOnce) {
+    fs::create_directories(Home());
+    const std::string offline = scratch / "offline/presets";
+    fs::create_directory_symlink(offline, Home() + "/" + kTree);
+    const std::string told = "Failed to Create Directory: " + Home() + "/" + kTree +
+                             " is a link to " + offline + ", which is missing\n";
+
+    const EventRun menu =
+        Host({"event", "ZKT Levels Gamma", "--reply", "popup-menu=1", "--click", "1@60,22"});
+    EXPECT_EQ(0, menu.code) << menu.err;
+    EXPECT_EQ(told, menu.err);
+
+    const EventRun save =
+        Host({"event", "ZKT Levels Gamma", "--reply", "file-dialog=1:x.zkp", "--click", "1@30,22"});
+    EXPECT_EQ(1, save.code) << save.err;
+    EXPECT_EQ(1u, Count(save.err, told)) << save.err;
+    EXPECT_EQ(1u, Count(save.err, "Failed to Create Directory")) << save.err;
+    EXPECT_EQ(std::string::npos, save.out.find("renamed")) << save.out;
+    EXPECT_FALSE(fs::exists(scratch / "offline"));
+}
+
+} // namespace
