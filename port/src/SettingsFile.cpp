@@ -3,6 +3,7 @@
 #include "CopyOut.h"
 #include "SettingsFolder.h"
 #include "SettingsIo.h"
+#include "Utf8.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -194,18 +195,11 @@ void AppendUtf8(std::string& out, unsigned long c) {
 // The next code point of UTF-8 text; U+FFFD for a byte that starts no
 // sequence, so that any bytes encode.
 unsigned long NextUtf8(const unsigned char* text, size_t size, size_t& at) {
-    const unsigned char lead = text[at++];
-    if (lead < 0x80)
-        return lead;
-    size_t more = lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : 0;
-    if (more == 0 || lead >= 0xF5)
-        return 0xFFFD;
-    unsigned long c = lead & (0x3F >> more);
-    size_t i = 0;
-    for (; i < more && at + i < size && (text[at + i] & 0xC0) == 0x80; ++i)
-        c = (c << 6) | (text[at + i] & 0x3F);
-    at += i;
-    return i == more && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF) ? c : 0xFFFD;
+    unsigned long c = 0xFFFD;
+    const size_t length =
+        zktport::Utf8Sequence(reinterpret_cast<const char*>(text) + at, size - at, c);
+    at += length ? length : 1;
+    return length ? c : 0xFFFD;
 }
 
 bool Decode(const unsigned char* data, size_t size, ZktTextForm& form, std::string& text) {
@@ -257,9 +251,9 @@ bool Decode(const unsigned char* data, size_t size, ZktTextForm& form, std::stri
                 unit(at + 2) < 0xE000) {
                 c = 0x10000 + ((c - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
                 at += 2;
-            } else if (c >= 0xD800 && c < 0xE000) {
-                c = 0xFFFD;
             }
+            // A lone surrogate keeps its three bytes, which no UTF-8 text
+            // holds, so that a rewrite gives it back.
             AppendUtf8(text, c);
         }
     }
@@ -289,7 +283,10 @@ std::string Encode(const ZktTextForm& form, const std::string& text, bool withMa
             unit(0xFEFF);
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     for (size_t at = 0; at < text.size();) {
-        const unsigned long c = NextUtf8(bytes, text.size(), at);
+        // UTF-8 keeps its bytes as they are, those of no sequence too (a
+        // Latin-1 comment), so that a rewrite changes only what it changes.
+        const unsigned long c =
+            form.encoding == ZKT_TEXT_UTF8 ? bytes[at++] : NextUtf8(bytes, text.size(), at);
         if (c == 0x0A && form.lineEnd != ZKT_LINE_END_LF) {
             if (form.encoding == ZKT_TEXT_UTF8)
                 out += '\r';
@@ -299,7 +296,7 @@ std::string Encode(const ZktTextForm& form, const std::string& text, bool withMa
                 continue;
         }
         if (form.encoding == ZKT_TEXT_UTF8) {
-            AppendUtf8(out, c);
+            out += char(c);
         } else if (c >= 0x10000) {
             unit(unsigned(0xD800 + ((c - 0x10000) >> 10)));
             unit(unsigned(0xDC00 + ((c - 0x10000) & 0x3FF)));
@@ -515,12 +512,31 @@ bool SettingsReplaceable(const std::string& path, std::string& why) {
     return Resolve(path, target, why) && Replaceable(target, path, why);
 }
 
+bool ReadSettingsText(const std::string& path, std::string& bytes, std::string& text,
+                      ZktTextForm& form, std::string& why) {
+    return ReadText(path.c_str(), bytes, text, form, why);
+}
+
+std::string EncodeSettingsText(const ZktTextForm& form, const std::string& text) {
+    // The lines end as the text ends them.
+    ZktTextForm asItEnds = form;
+    asItEnds.lineEnd = ZKT_LINE_END_LF;
+    return Encode(asItEnds, text, true);
+}
+
+bool ReplaceSettingsFile(const std::string& path, const std::string& bytes, std::string& why) {
+    return ReplaceFile(path.c_str(), bytes.data(), bytes.size(), why);
+}
+
 } // namespace zktport
 
 extern "C" int zkt_settings_lock(const char* lockPath, int exclusive) {
     if (!lockPath)
         return -1;
-    const int fd = open(lockPath, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // A reader makes no lock file: every change is a rename, which no
+    // reader sees half done.
+    const int fd = exclusive ? open(lockPath, O_RDWR | O_CREAT | O_CLOEXEC, 0666)
+                             : open(lockPath, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return -1;
     while (flock(fd, exclusive ? LOCK_EX : LOCK_SH) != 0)
@@ -617,9 +633,7 @@ extern "C" int zkt_rewrite_settings_text(const char* path, const char* text, siz
         errno = error;
         return 0;
     }
-    // The lines end as the text ends them.
-    form.lineEnd = ZKT_LINE_END_LF;
-    const std::string encoded = Encode(form, std::string(text, size), true);
+    const std::string encoded = zktport::EncodeSettingsText(form, std::string(text, size));
     return Replace(path, encoded.data(), encoded.size(), why) ? 1 : 0;
 }
 
