@@ -1,5 +1,6 @@
 #include "FreshSettings.h"
 
+#include "zktport/Registry.h"
 #include "zktport/SettingsFile.h"
 
 namespace zkthost {
@@ -14,6 +15,27 @@ bool SeedFreshSettings(std::string& why) {
 bool SeedFreshSettings() {
     std::string ignored;
     return SeedFreshSettings(ignored);
+}
+
+HeldSettingsStore::HeldSettingsStore() {
+    zkt_registry_hold_changes(1);
+}
+
+HeldSettingsStore::~HeldSettingsStore() {
+    zkt_registry_hold_changes(0);
+}
+
+void TellUnkeptSettings(std::ostream& err) {
+    char file[4096];
+    char reason[4096];
+    while (zkt_take_registry_failure(file, sizeof file, reason, sizeof reason))
+        err << "zkt-host: warning: a change to the settings store is not kept: cannot write "
+            << file << ": " << reason << "\n";
+}
+
+void ForgetUnkeptSettings() {
+    while (zkt_take_registry_failure(nullptr, 0, nullptr, 0)) {
+    }
 }
 
 } // namespace zkthost
