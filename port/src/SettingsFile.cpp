@@ -322,6 +322,33 @@ bool ReadText(const char* path, std::string& bytes, std::string& text, ZktTextFo
     return true;
 }
 
+// The lines of the fresh options that no line of text holds.
+std::string AbsentFreshOptions(const std::string& text) {
+    // Lines end where the engine's reader ends them, zero bytes included.
+    const std::string lineEnds("\r\n\0", 3);
+    bool held[3] = {false, false, false};
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of(lineEnds, start);
+        if (end == std::string::npos)
+            end = text.size();
+        long long key = 0;
+        if (LineKey(text.substr(start, end - start), key) && key >= 3 && key <= 5)
+            held[key - 3] = true;
+        start = end + 1;
+    }
+    const std::string fresh = zkt_fresh_user_options();
+    std::string absent;
+    start = 0;
+    for (int i = 0; i < 3; ++i) {
+        const size_t end = fresh.find('\n', start) + 1;
+        if (!held[i])
+            absent += fresh.substr(start, end - start);
+        start = end;
+    }
+    return absent;
+}
+
 // Makes the settings folder when needed; false with the folder and the
 // system's reason in why.
 bool MakeSettingsFolder(const std::string& folder, std::string& why) {
@@ -689,44 +716,26 @@ extern "C" int zkt_seed_user_options(char* why, size_t whySize) {
         return 0;
     }
     const std::string path = folder + "/" ZKT_USER_OPTIONS_FILE;
-    ZktSettingsLock lock((path + ".lock").c_str(), true);
     std::string bytes;
     std::string text;
     ZktTextForm form;
     std::string reason;
+    // A file that holds the options already needs no lock, nor a lock file.
+    if (ReadText(path.c_str(), bytes, text, form, reason) && AbsentFreshOptions(text).empty())
+        return 1;
+    ZktSettingsLock lock((path + ".lock").c_str(), true);
     if (!ReadText(path.c_str(), bytes, text, form, reason)) {
         zktport::CopyOut(path + " cannot be read: " + reason + "; it is left as it is", why,
                          whySize);
         return 0;
     }
-    // Lines end where the engine's reader ends them, zero bytes included.
-    const std::string lineEnds("\r\n\0", 3);
-    bool held[3] = {false, false, false};
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of(lineEnds, start);
-        if (end == std::string::npos)
-            end = text.size();
-        long long key = 0;
-        if (LineKey(text.substr(start, end - start), key) && key >= 3 && key <= 5)
-            held[key - 3] = true;
-        start = end + 1;
-    }
-    std::string fresh = zkt_fresh_user_options();
-    std::string added;
-    start = 0;
-    for (int i = 0; i < 3; ++i) {
-        const size_t end = fresh.find('\n', start) + 1;
-        if (!held[i])
-            added += fresh.substr(start, end - start);
-        start = end;
-    }
+    std::string added = AbsentFreshOptions(text);
     if (added.empty())
         return 1;
     // What the file holds stays byte for byte; the lines added follow in
     // its encoding and line end, a last line without its line end getting
     // one first.
-    if (!text.empty() && lineEnds.find(text.back()) == std::string::npos)
+    if (!text.empty() && std::string("\r\n\0", 3).find(text.back()) == std::string::npos)
         added = "\n" + added;
     const std::string seeded = bytes + Encode(form, added, false);
     if (!Replace(path.c_str(), seeded.data(), seeded.size(), reason)) {

@@ -446,10 +446,10 @@ std::string Tree(const std::string& folder) {
     return tree;
 }
 
-// A render with --preset changes nothing in the settings folder nor in
-// the preset tree (also one kept in a synced folder through a link):
+// A render (with --preset too) changes nothing in the settings folder nor
+// in the preset tree (also one kept in a synced folder through a link):
 // neither the remembered preset folder nor an effect's folder for its
-// dialogs; nor is anything left in the temporary folder.
+// dialogs nor a lock file; nor is anything left in the temporary folder.
 TEST(SettingsFiles, ARenderLeavesTheSettingsAsTheyWere) {
     ScratchFolder scratch;
     const std::string synced = scratch.MakeFolder("synced");
@@ -474,6 +474,10 @@ TEST(SettingsFiles, ARenderLeavesTheSettingsAsTheyWere) {
         const std::string preset = tree + "/ZKT Levels Gamma/lg.zkp";
         const std::string elsewhere = scratch / "lg.zkp";
         fs::copy_file(preset, elsewhere, fs::copy_options::overwrite_existing);
+        // A settings folder made by hand has no lock files: a render needs
+        // none when it changes nothing.
+        fs::remove(home.path() + "/VornakFX ZKT.ini.lock");
+        fs::remove(home.path() + "/registry/.lock");
         const std::string settings = Tree(home.path());
         const std::string presets = Tree(synced);
         const struct {
@@ -485,11 +489,15 @@ TEST(SettingsFiles, ARenderLeavesTheSettingsAsTheyWere) {
             {"ZKT Levels Gamma", elsewhere, 0},
             {"ZKT Twirl", preset, 1}, // another effect's preset: refused
             {"ZKT Glow", elsewhere, 1},
+            {"ZKT Glint", "", 0}, // OpenGL, which writes its state back
         };
         for (const auto& r : renders) {
             SCOPED_TRACE(std::string(r.effect) + " " + r.preset);
-            run = Host(
-                {"render", r.effect, "-i", in, "-o", scratch / "out.png", "--preset", r.preset});
+            std::vector<std::string> words = {"render", r.effect, "-i",
+                                              in,       "-o",     scratch / "out.png"};
+            if (!r.preset.empty())
+                words.insert(words.end(), {"--preset", r.preset});
+            run = Host(words);
             EXPECT_EQ(r.code, run.code) << run.err;
             EXPECT_EQ(settings, Tree(home.path()));
             EXPECT_EQ(presets, Tree(synced));
