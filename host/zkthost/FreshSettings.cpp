@@ -28,13 +28,20 @@ HeldSettingsStore::~HeldSettingsStore() {
 void TellUnkeptSettings(std::ostream& err) {
     char file[4096];
     char reason[4096];
-    while (zkt_take_registry_failure(file, sizeof file, reason, sizeof reason))
-        err << "zkt-host: warning: a change to the settings store is not kept: cannot write "
-            << file << ": " << reason << "\n";
+    int write = 0;
+    while (zkt_take_registry_failure(file, sizeof file, reason, sizeof reason, &write)) {
+        if (write)
+            err << "zkt-host: warning: a change to the settings store is not kept: cannot write "
+                << file << ": " << reason << "\n";
+        else
+            err << "zkt-host: warning: the settings store's " << file
+                << " cannot be read: " << reason << "; its values are not used, and it is left "
+                << "as it is\n";
+    }
 }
 
 void ForgetUnkeptSettings() {
-    while (zkt_take_registry_failure(nullptr, 0, nullptr, 0)) {
+    while (zkt_take_registry_failure(nullptr, 0, nullptr, 0, nullptr)) {
     }
 }
 

@@ -28,9 +28,9 @@ public:
 };
 
 // Tells each settings store file that a change could not be written to,
-// once, as a warning: what was asked is done, what it would remember is
-// not ("zkt-host: warning: a change to the settings store is not kept:
-// cannot write FILE: REASON").
+// or else that could not be read, once, as a warning: what was asked is
+// done, what it would remember is not ("zkt-host: warning: a change to the
+// settings store is not kept: cannot write FILE: REASON").
 void TellUnkeptSettings(std::ostream& err);
 // Forgets what earlier code left untold, so that a command tells its own.
 void ForgetUnkeptSettings();

@@ -87,18 +87,28 @@ bool Holding() {
     return !TheHeld().before.empty();
 }
 
-// The files a change could not be written to, each once, with the first
-// reason; under gLock.
-std::vector<std::pair<std::string, std::string>>& Failures() {
-    static auto* failures = new std::vector<std::pair<std::string, std::string>>;
+// A file that could not be read or written, with the reason.
+struct Failure {
+    std::string file;
+    std::string reason;
+    bool write;
+};
+
+// Each file once, in the order they failed, a write's failure in place of
+// a read's; under gLock.
+std::vector<Failure>& Failures() {
+    static auto* failures = new std::vector<Failure>;
     return *failures;
 }
 
-void NoteFailure(const std::string& file, const std::string& why) {
+void NoteFailure(const std::string& file, const std::string& why, bool write) {
     auto& failures = Failures();
-    if (std::none_of(failures.begin(), failures.end(),
-                     [&](const auto& failure) { return failure.first == file; }))
-        failures.emplace_back(file, why);
+    const auto same = std::find_if(failures.begin(), failures.end(),
+                                   [&](const Failure& failure) { return failure.file == file; });
+    if (same == failures.end())
+        failures.push_back(Failure{file, why, write});
+    else if (write && !same->write)
+        *same = Failure{file, why, write};
 }
 
 bool SameName(const std::string& a, const std::string& b) {
@@ -316,12 +326,15 @@ Store Load(Hive hive) {
         // cannot be read holds no keys, and is never written over.
         std::string bytes;
         std::string why;
+        // Under a registry/ that is no folder there is no file; a write says so.
         store.readable =
-            zktport::ReadSettingsText(HiveFile(hive), bytes, store.text, store.form, why);
+            zktport::ReadSettingsText(HiveFile(hive), bytes, store.text, store.form, why) ||
+            errno == ENOTDIR;
         if (!store.readable) {
-            store.unreadable = errno == EILSEQ
-                                   ? why + "; it is left as it is"
-                                   : "it cannot be read (" + why + "); it is left as it is";
+            // Its values are not used: said once, naming the file.
+            NoteFailure(HiveFile(hive), why, false);
+            store.unreadable =
+                (errno == EILSEQ ? why : "it cannot be read: " + why) + "; it is left as it is";
             store.text.clear();
         }
     }
@@ -387,7 +400,7 @@ bool Save(Hive hive, const Store& store) {
     if (file.empty())
         return false;
     if (!store.readable && !Holding()) {
-        NoteFailure(file, store.unreadable);
+        NoteFailure(file, store.unreadable, true);
         return false;
     }
     const std::string& text = store.text;
@@ -440,7 +453,7 @@ bool Save(Hive hive, const Store& store) {
     std::string why;
     if (zktport::ReplaceSettingsFile(file, zktport::EncodeSettingsText(store.form, out), why))
         return true;
-    NoteFailure(file, why);
+    NoteFailure(file, why, true);
     return false;
 }
 
@@ -478,7 +491,7 @@ bool Writable(Hive hive) {
         why = "its folder " + folder + " cannot be written: " + std::strerror(errno);
     else if (zktport::SettingsReplaceable(HiveFile(hive), why))
         return true;
-    NoteFailure(HiveFile(hive), why);
+    NoteFailure(HiveFile(hive), why, true);
     return false;
 }
 
@@ -705,13 +718,15 @@ extern "C" void zkt_registry_hold_changes(int hold) {
 }
 
 extern "C" int zkt_take_registry_failure(char* file, size_t fileSize, char* reason,
-                                         size_t reasonSize) {
+                                         size_t reasonSize, int* write) {
     std::lock_guard<std::recursive_mutex> lock(gLock);
     auto& failures = Failures();
     if (failures.empty())
         return 0;
-    zktport::CopyOut(failures.front().first, file, fileSize);
-    zktport::CopyOut(failures.front().second, reason, reasonSize);
+    zktport::CopyOut(failures.front().file, file, fileSize);
+    zktport::CopyOut(failures.front().reason, reason, reasonSize);
+    if (write)
+        *write = failures.front().write ? 1 : 0;
     failures.erase(failures.begin());
     return 1;
 }

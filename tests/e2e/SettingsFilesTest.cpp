@@ -350,6 +350,17 @@ TEST(SettingsFiles, ARegistryFileIsReadAndWrittenInItsOwnEncoding) {
                   machine + ": it is UTF-32 text; it is left as it is\n",
               run.err);
     EXPECT_EQ(utf32, Read(machine));
+    // A command that only reads it names it too: its values are not used.
+    const std::string in = home.path() + "/in.png";
+    std::string error;
+    ASSERT_TRUE(hostinput::WriteFrame(in, 8, 6, error)) << error;
+    const HostRun render = Host({"render", "ZKT Twirl", "-i", in, "-o", home.path() + "/o.png"});
+    EXPECT_EQ(0, render.code) << render.err;
+    EXPECT_EQ("zkt-host: warning: the settings store's " + machine +
+                  " cannot be read: it is UTF-32 text; its values are not used, and it is left as "
+                  "it is\n",
+              render.err);
+    EXPECT_EQ(utf32, Read(machine));
 }
 
 // A registry write that is refused is told once per file, as a warning:

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (held)
             zkt_registry_hold_changes(0);
     }
-    while (zkt_take_registry_failure(nullptr, 0, nullptr, 0)) {
+    while (zkt_take_registry_failure(nullptr, 0, nullptr, 0, nullptr)) {
     }
     return 0;
 }

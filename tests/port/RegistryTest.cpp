@@ -386,8 +386,8 @@ TEST(Registry, AFileIsReadAndWrittenInItsOwnEncoding) {
     }
 }
 
-// What cannot be written is noted once per file, with the reason: a file
-// that is no text (left as it is), a read-only file.
+// What cannot be read or written is noted once per file, with the reason:
+// a file that is no text (left as it is), a read-only file.
 TEST(Registry, AChangeThatCannotBeWrittenIsNotedOncePerFile) {
     RegistryHome home;
     const std::string folder = home.path() + "/registry";
@@ -398,8 +398,17 @@ TEST(Registry, AChangeThatCannotBeWrittenIsNotedOncePerFile) {
     std::ofstream(machine, std::ios::binary) << utf32;
     std::ofstream(classes, std::ios::binary) << "[K]\n";
     chmod(classes.c_str(), 0444);
-    while (zkt_take_registry_failure(nullptr, 0, nullptr, 0)) {
+    while (zkt_take_registry_failure(nullptr, 0, nullptr, 0, nullptr)) {
     }
+    char file[4096];
+    char reason[1024];
+    int write = -1;
+    // Read only: its values are not used.
+    EXPECT_EQ("(no key)", Query(HKEY_LOCAL_MACHINE, "K", nullptr));
+    ASSERT_EQ(1, zkt_take_registry_failure(file, sizeof file, reason, sizeof reason, &write));
+    EXPECT_EQ(machine, file);
+    EXPECT_STREQ("it is UTF-32 text", reason);
+    EXPECT_EQ(0, write);
     for (int twice = 0; twice < 2; ++twice) {
         HKEY key = nullptr;
         EXPECT_NE(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, "K", 0, nullptr, 0,
@@ -407,15 +416,16 @@ TEST(Registry, AChangeThatCannotBeWrittenIsNotedOncePerFile) {
         EXPECT_NE(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CLASSES_ROOT, "K", 0, nullptr, 0,
                                                  KEY_ALL_ACCESS, nullptr, &key, nullptr));
     }
-    char file[4096];
-    char reason[1024];
-    ASSERT_EQ(1, zkt_take_registry_failure(file, sizeof file, reason, sizeof reason));
+    // A write's failure in place of the read's.
+    ASSERT_EQ(1, zkt_take_registry_failure(file, sizeof file, reason, sizeof reason, &write));
     EXPECT_EQ(machine, file);
     EXPECT_STREQ("it is UTF-32 text; it is left as it is", reason);
-    ASSERT_EQ(1, zkt_take_registry_failure(file, sizeof file, reason, sizeof reason));
+    EXPECT_EQ(1, write);
+    ASSERT_EQ(1, zkt_take_registry_failure(file, sizeof file, reason, sizeof reason, &write));
     EXPECT_EQ(classes, file);
     EXPECT_STREQ("it is read-only: its mode is 0444", reason);
-    EXPECT_EQ(0, zkt_take_registry_failure(file, sizeof file, reason, sizeof reason));
+    EXPECT_EQ(1, write);
+    EXPECT_EQ(0, zkt_take_registry_failure(file, sizeof file, reason, sizeof reason, &write));
     EXPECT_EQ(utf32, FileText(machine));
     EXPECT_EQ("[K]\n", FileText(classes));
 }

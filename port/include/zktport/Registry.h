@@ -81,11 +81,14 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* re
 // settings as they were run code that remembers things in them.
 void zkt_registry_hold_changes(int hold);
 
-// A file that a change could not be written to since the last take (a
-// refused or failed write, a file that cannot be read): copies its path
-// and the reason (each terminated, cut to its buffer) and answers 1, each
-// file once, in the order they failed; 0 when none is left.
-int zkt_take_registry_failure(char* file, size_t fileSize, char* reason, size_t reasonSize);
+// A file that could not be read (its values are not used) or that a
+// change could not be written to (a refused or failed write, a file that
+// cannot be read) since the last take: copies its path and the reason
+// (each terminated, cut to its buffer), sets *write (may be null) to 1 for
+// a write and answers 1; each file once, a write's failure in place of a
+// read's, in the order they failed; 0 when none is left.
+int zkt_take_registry_failure(char* file, size_t fileSize, char* reason, size_t reasonSize,
+                              int* write);
 
 #ifdef __cplusplus
 }
