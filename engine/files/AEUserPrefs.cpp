@@ -230,18 +230,25 @@ void AEUserPrefs::SetUserPrefsOption(UInt32 key, UInt32 value) {
         return;
     }
     // Read, change and write under the lock, so that two processes setting
-    // different options keep both; an unchanged value writes nothing.
+    // different options keep both; an unchanged value writes nothing, nor
+    // takes the lock (whose file a render would make).
+    if (HoldsAfterReading(key, value))
+        return;
     ZktSettingsLock lock((path + ".lock").c_str(), true);
+    if (HoldsAfterReading(key, value))
+        return;
+    fOptions[key] = value;
+    WriteLocked(path);
+}
+
+bool AEUserPrefs::HoldsAfterReading(UInt32 key, UInt32 value) {
     std::map<UInt32, UInt32> kept;
     kept.swap(fOptions);
     ReadPreferences();
     for (const auto& option : kept)
         fOptions.emplace(option);
     auto it = fOptions.find(key);
-    if (it != fOptions.end() && it->second == value)
-        return;
-    fOptions[key] = value;
-    WriteLocked(path);
+    return it != fOptions.end() && it->second == value;
 }
 
 bool AEUserPrefs::CriticalHostRS3dEngine() {

@@ -69,6 +69,9 @@ public:
 private:
     // Writes the options to path; the caller holds the lock.
     void WriteLocked(const std::string& path) const;
+    // The file's options read into the object's (those it lacks kept);
+    // whether key then holds value.
+    bool HoldsAfterReading(UInt32 key, UInt32 value);
 
     bool fSuppressMessages;
     std::map<UInt32, UInt32> fOptions;

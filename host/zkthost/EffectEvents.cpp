@@ -10,6 +10,9 @@
 #include "zktport/Replies.h"
 #include "zktport/Shell.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -61,18 +64,75 @@ void Adopt(EffectInstance& instance, EventAnswer& answer) {
 
 constexpr const char* kProductKey = "Software\\Vornak FX, Inc.\\Vornak Strata Ravarara 3.0\\";
 
-// Sets the value (null: the key's default) unless it exists.
-void SeedValue(HKEY root, const char* key, const char* name, const std::string& value) {
+// Whether the key holds the value (null name: its default value).
+bool HasValue(HKEY root, const char* key, const char* name) {
     HKEY handle = nullptr;
-    if (RegCreateKeyExA(root, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr) !=
+    if (RegOpenKeyExA(root, key, 0, KEY_READ, &handle) != ERROR_SUCCESS)
+        return false;
+    DWORD size = 0;
+    const bool has =
+        RegQueryValueExA(handle, name, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS;
+    RegCloseKey(handle);
+    return has;
+}
+
+void WriteValue(HKEY root, const char* key, const char* name, const std::string& value) {
+    HKEY handle = nullptr;
+    if (RegCreateKeyExA(root, key, 0, nullptr, 0, KEY_WRITE, nullptr, &handle, nullptr) !=
         ERROR_SUCCESS)
         return;
-    DWORD size = 0;
-    if (RegQueryValueExA(handle, name, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS)
-        RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                       static_cast<DWORD>(value.size() + 1));
+    RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>(value.size() + 1));
     RegCloseKey(handle);
 }
+
+// Sets the value (null: the key's default) unless it exists; one that
+// exists is only read, so a store that cannot be written is no fault.
+void SeedValue(HKEY root, const char* key, const char* name, const std::string& value) {
+    if (!HasValue(root, key, name))
+        WriteValue(root, key, name, value);
+}
+
+// While it lives, the preset folders the header row's presses read (the
+// "Presets" value of the dialogs, the library folder of the menu) name a
+// private folder, held in memory, so that the folders the presses make for
+// their dialogs and menu are made there and not in the user's preset tree;
+// then the settings store and the folder are as they were.
+class PrivatePresetTree {
+public:
+    PrivatePresetTree() {
+        std::error_code ec;
+        fFolder = (std::filesystem::temp_directory_path(ec) / "zkt-host-preset-XXXXXX").string();
+        if (ec || !mkdtemp(fFolder.data())) {
+            fFolder.clear();
+            return;
+        }
+        // Named through its descriptor: a short path, whatever $TMPDIR is,
+        // as the effects take a preset folder of a few dozen bytes only.
+        fHandle = open(fFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const std::string named = "/proc/self/fd/" + std::to_string(fHandle);
+        const std::string& folder =
+            fHandle >= 0 && access(named.c_str(), W_OK) == 0 ? named : fFolder;
+        zkt_registry_hold_changes(1);
+        WriteValue(HKEY_LOCAL_MACHINE, kProductKey, "Presets", folder);
+        WriteValue(HKEY_CLASSES_ROOT, "Vornak.ZKT\\DefaultLibraryPath", nullptr, folder);
+    }
+    ~PrivatePresetTree() {
+        if (fFolder.empty())
+            return;
+        zkt_registry_hold_changes(0);
+        if (fHandle >= 0)
+            close(fHandle);
+        std::error_code ec;
+        std::filesystem::remove_all(fFolder, ec);
+    }
+    PrivatePresetTree(const PrivatePresetTree&) = delete;
+    PrivatePresetTree& operator=(const PrivatePresetTree&) = delete;
+
+private:
+    std::string fFolder;
+    int fHandle = -1;
+};
 
 } // namespace
 
@@ -276,7 +336,8 @@ bool OwnPresetNames(PF_EntryPoint entry, const HostOptions& options, PresetNames
             e = probe.Send(PF_Cmd_SEQUENCE_SETUP);
         if (e)
             problem = "the effect's set-up failed with status " + std::to_string(e);
-        else if (PressPresetButton(probe, window, PresetButton::kSave, file, answer, problem))
+        else if (PrivatePresetTree tree;
+                 PressPresetButton(probe, window, PresetButton::kSave, file, answer, problem))
             named = ReadPresetNames(file, own, problem);
         if (!named && problem.empty())
             problem = "the effect saved no preset of its own";
@@ -299,6 +360,7 @@ bool LoadPresetFile(EffectInstance& instance, const std::string& path, const Pre
     if (!problem.empty())
         return false;
     EffectWindow window;
+    PrivatePresetTree tree;
     return PressPresetButton(instance, window, PresetButton::kLoad, path, answer, problem);
 }
 

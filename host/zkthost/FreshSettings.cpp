@@ -1,5 +1,6 @@
 #include "FreshSettings.h"
 
+#include "zktport/Registry.h"
 #include "zktport/SettingsFile.h"
 
 namespace zkthost {
@@ -14,6 +15,34 @@ bool SeedFreshSettings(std::string& why) {
 bool SeedFreshSettings() {
     std::string ignored;
     return SeedFreshSettings(ignored);
+}
+
+HeldSettingsStore::HeldSettingsStore() {
+    zkt_registry_hold_changes(1);
+}
+
+HeldSettingsStore::~HeldSettingsStore() {
+    zkt_registry_hold_changes(0);
+}
+
+void TellUnkeptSettings(std::ostream& err) {
+    char file[4096];
+    char reason[4096];
+    int write = 0;
+    while (zkt_take_registry_failure(file, sizeof file, reason, sizeof reason, &write)) {
+        if (write)
+            err << "zkt-host: warning: a change to the settings store is not kept: cannot write "
+                << file << ": " << reason << "\n";
+        else
+            err << "zkt-host: warning: the settings store's " << file
+                << " cannot be read: " << reason << "; its values are not used, and it is left "
+                << "as it is\n";
+    }
+}
+
+void ForgetUnkeptSettings() {
+    while (zkt_take_registry_failure(nullptr, 0, nullptr, 0, nullptr)) {
+    }
 }
 
 } // namespace zkthost

@@ -1,7 +1,9 @@
 // What a host's installer leaves in a settings folder: the OpenGL options
-// that let the first render of an OpenGL effect use Mesa.
+// that let the first render of an OpenGL effect use Mesa; and what becomes
+// of the settings store's changes during a command.
 #pragma once
 
+#include <ostream>
 #include <string>
 
 namespace zkthost {
@@ -14,5 +16,23 @@ namespace zkthost {
 // written; why then names the folder or file and the reason.
 bool SeedFreshSettings(std::string& why);
 bool SeedFreshSettings();
+
+// While it lives, the settings store's changes are kept in the process and
+// never written, so that a render leaves the settings as they were.
+class HeldSettingsStore {
+public:
+    HeldSettingsStore();
+    ~HeldSettingsStore();
+    HeldSettingsStore(const HeldSettingsStore&) = delete;
+    HeldSettingsStore& operator=(const HeldSettingsStore&) = delete;
+};
+
+// Tells each settings store file that a change could not be written to,
+// or else that could not be read, once, as a warning: what was asked is
+// done, what it would remember is not ("zkt-host: warning: a change to the
+// settings store is not kept: cannot write FILE: REASON").
+void TellUnkeptSettings(std::ostream& err);
+// Forgets what earlier code left untold, so that a command tells its own.
+void ForgetUnkeptSettings();
 
 } // namespace zkthost

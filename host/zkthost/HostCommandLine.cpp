@@ -357,7 +357,9 @@ const char* HostUsage() {
     return kUsage;
 }
 
-int RunHostCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+namespace {
+
+int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     Settings settings;
     if (!ParseArgs(args, settings, err))
         return 2;
@@ -382,9 +384,12 @@ int RunHostCommandLine(const std::vector<std::string>& args, std::ostream& out, 
         return List(settings, out, err);
     if (command == "params")
         return Params(settings, out, err);
-    if (command == "render")
+    if (command == "render") {
+        // A render leaves the settings store as it was.
+        HeldSettingsStore held;
         return RunRenderCommand(settings.words, settings.pluginDir, settings.wrapper, settings.host,
                                 out, err);
+    }
     if (command == "about")
         return About(settings, out, err);
     if (command == "event" || command == "dialog") {
@@ -404,6 +409,15 @@ int RunHostCommandLine(const std::vector<std::string>& args, std::ostream& out, 
     }
     err << "zkt-host: unknown command " << command << "\n" << kUsage;
     return 2;
+}
+
+} // namespace
+
+int RunHostCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    ForgetUnkeptSettings();
+    const int code = RunCommand(args, out, err);
+    TellUnkeptSettings(err);
+    return code;
 }
 
 } // namespace zkthost

@@ -1,7 +1,9 @@
 #include "zktport/Registry.h"
 
+#include "CopyOut.h"
 #include "SettingsFolder.h"
 #include "SettingsIo.h"
+#include "Utf8.h"
 
 #include "zktport/LastError.h"
 #include "zktport/SettingsFile.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -47,10 +50,13 @@ struct Line {
 
 struct Store {
     std::vector<KeyNode> keys;
-    // The file as read, so that a save keeps every line it does not change.
+    // The file as read, so that a save keeps every line it does not change,
+    // and its encoding, marks and line ends, which the save keeps too.
     std::string text;
+    ZktTextForm form = {ZKT_TEXT_UTF8, 0, ZKT_LINE_END_LF, nullptr};
     std::vector<Line> lines;
     bool readable = true;
+    std::string unreadable; // why it cannot be read
 };
 
 struct OpenKey {
@@ -63,6 +69,46 @@ std::recursive_mutex gLock;
 std::set<OpenKey*>& OpenKeys() {
     static auto* keys = new std::set<OpenKey*>;
     return *keys;
+}
+
+// While changes are held, each hive's changed text, read in place of its
+// file, and the texts as each hold still open found them; under gLock.
+struct Held {
+    std::map<int, std::string> texts;
+    std::vector<std::map<int, std::string>> before;
+};
+
+Held& TheHeld() {
+    static auto* held = new Held;
+    return *held;
+}
+
+bool Holding() {
+    return !TheHeld().before.empty();
+}
+
+// A file that could not be read or written, with the reason.
+struct Failure {
+    std::string file;
+    std::string reason;
+    bool write;
+};
+
+// Each file once, in the order they failed, a write's failure in place of
+// a read's; under gLock.
+std::vector<Failure>& Failures() {
+    static auto* failures = new std::vector<Failure>;
+    return *failures;
+}
+
+void NoteFailure(const std::string& file, const std::string& why, bool write) {
+    auto& failures = Failures();
+    const auto same = std::find_if(failures.begin(), failures.end(),
+                                   [&](const Failure& failure) { return failure.file == file; });
+    if (same == failures.end())
+        failures.push_back(Failure{file, why, write});
+    else if (write && !same->write)
+        *same = Failure{file, why, write};
 }
 
 bool SameName(const std::string& a, const std::string& b) {
@@ -144,18 +190,33 @@ KeyNode& MakeNode(Store& store, const std::string& path) {
 //   @=sz:"default value"
 //   "name"=sz:"text"
 //   "name"=dword:0000000a
-std::string Quote(const std::string& s) {
+// A text's bytes of no UTF-8 sequence are written as \xNN where the
+// file's encoding (UTF-16) cannot hold them as they are.
+std::string Quote(const std::string& s, bool escapeNonUtf8 = false) {
     std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
+    auto escaped = [&out](unsigned char c) {
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02x", c);
+        out += hex;
+    };
+    for (size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        unsigned long code = 0;
+        if (c >= 0x80 && escapeNonUtf8) {
+            const size_t length = zktport::Utf8Sequence(s.data() + i, s.size() - i, code);
+            if (length == 0) {
+                escaped(c);
+            } else {
+                out.append(s, i, length);
+                i += length - 1;
+            }
+        } else if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
         } else if (c == '\n') {
             out += "\\n";
         } else if (c < 0x20 || c == 0x7F) {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
+            escaped(c);
         } else {
             out += static_cast<char>(c);
         }
@@ -257,11 +318,26 @@ std::string Words(const std::string& text, const Line& line) {
 
 Store Load(Hive hive) {
     Store store;
-    std::string why;
-    // A file that cannot be read holds no keys, and is never written over.
-    store.readable = zktport::ReadSettingsFile(HiveFile(hive), store.text, why);
-    if (!store.readable)
-        store.text.clear();
+    const auto held = TheHeld().texts.find(hive);
+    if (held != TheHeld().texts.end()) {
+        store.text = held->second;
+    } else {
+        // Read in the encodings the user options are read in. A file that
+        // cannot be read holds no keys, and is never written over.
+        std::string bytes;
+        std::string why;
+        // Under a registry/ that is no folder there is no file; a write says so.
+        store.readable =
+            zktport::ReadSettingsText(HiveFile(hive), bytes, store.text, store.form, why) ||
+            errno == ENOTDIR;
+        if (!store.readable) {
+            // Its values are not used: said once, naming the file.
+            NoteFailure(HiveFile(hive), why, false);
+            store.unreadable =
+                (errno == EILSEQ ? why : "it cannot be read: " + why) + "; it is left as it is";
+            store.text.clear();
+        }
+    }
     store.lines = SplitLines(store.text);
     KeyNode* current = nullptr;
     for (size_t i = 0; i < store.lines.size(); ++i) {
@@ -295,14 +371,15 @@ Store Load(Hive hive) {
     return store;
 }
 
-std::string ValueLine(const Value& v) {
-    std::string line = (v.name.empty() ? std::string("@") : Quote(v.name)) + "=";
+std::string ValueLine(const Value& v, const ZktTextForm& form) {
+    const bool utf16 = form.encoding != ZKT_TEXT_UTF8;
+    std::string line = (v.name.empty() ? std::string("@") : Quote(v.name, utf16)) + "=";
     if (v.type == REG_DWORD) {
         char hex[9];
         std::snprintf(hex, sizeof hex, "%08x", v.number);
         return line + "dword:" + hex;
     }
-    return line + "sz:" + Quote(v.text);
+    return line + "sz:" + Quote(v.text, utf16);
 }
 
 // Whether the file's line still says what the value holds.
@@ -314,12 +391,18 @@ bool LineHolds(const std::string& line, const Value& v) {
 
 // Writes the store over the file it was read from, changing only what
 // changed: a value's line where it stands, a new value after the last line
-// of its key's last section, a new key at the end. Every other line (the
-// user's comments among them) stays as it was.
+// of its key's last section, a new key at the end, in the file's encoding,
+// marks and line end. Every other byte (the user's comments among them)
+// stays as it was. While changes are held, the text is kept in their place.
+// A failure is noted, naming the file.
 bool Save(Hive hive, const Store& store) {
     std::string file = HiveFile(hive);
-    if (file.empty() || !store.readable)
+    if (file.empty())
         return false;
+    if (!store.readable && !Holding()) {
+        NoteFailure(file, store.unreadable, true);
+        return false;
+    }
     const std::string& text = store.text;
     const std::vector<Line>& lines = store.lines;
     const std::string lineEnd = lines.empty() || lines[0].next == lines[0].end
@@ -347,7 +430,8 @@ bool Save(Hive hive, const Store& store) {
         const Line& line = lines[i];
         const auto value = read.find(i);
         if (value != read.end() && !LineHolds(Words(text, line), *value->second))
-            out += ValueLine(*value->second) + text.substr(line.end, line.next - line.end);
+            out +=
+                ValueLine(*value->second, store.form) + text.substr(line.end, line.next - line.end);
         else
             out.append(text, line.start, line.next - line.start);
         const auto keys = after.find(i);
@@ -355,21 +439,31 @@ bool Save(Hive hive, const Store& store) {
             for (const KeyNode* k : keys->second)
                 for (const Value& v : k->values)
                     if (v.line == kNoLine)
-                        add(ValueLine(v));
+                        add(ValueLine(v, store.form));
     }
     for (const KeyNode* k : added) {
         add("[" + k->path + "]");
         for (const Value& v : k->values)
-            add(ValueLine(v));
+            add(ValueLine(v, store.form));
     }
-    return zkt_settings_replace(file.c_str(), out.data(), out.size()) != 0;
+    if (Holding()) {
+        TheHeld().texts[hive] = out;
+        return true;
+    }
+    std::string why;
+    if (zktport::ReplaceSettingsFile(file, zktport::EncodeSettingsText(store.form, out), why))
+        return true;
+    NoteFailure(file, why, true);
+    return false;
 }
 
-// Serialises the processes sharing the settings folder.
+// Serialises the processes sharing the settings folder. Changes that are
+// held write nothing, the lock file and the folder included.
 class FolderLock {
 public:
     explicit FolderLock(bool exclusive) {
         std::string folder = Folder();
+        exclusive = exclusive && !Holding();
         if (folder.empty() || (exclusive && !zktport::MakeFolders(folder)))
             return;
         fLock = zkt_settings_lock((folder + "/.lock").c_str(), exclusive);
@@ -382,12 +476,23 @@ private:
     int fLock = -1;
 };
 
+// Whether a change of the hive can be written (or held); a refusal is
+// noted, naming the file.
 bool Writable(Hive hive) {
-    std::string folder = Folder();
-    if (folder.empty() || !zktport::MakeFolders(folder) || access(folder.c_str(), W_OK) != 0)
+    if (Holding())
+        return true;
+    const std::string folder = Folder();
+    if (folder.empty())
         return false;
     std::string why;
-    return zktport::SettingsReplaceable(HiveFile(hive), why);
+    if (!zktport::MakeFolders(folder))
+        why = "its folder " + folder + " cannot be made: " + std::strerror(errno);
+    else if (access(folder.c_str(), W_OK) != 0)
+        why = "its folder " + folder + " cannot be written: " + std::strerror(errno);
+    else if (zktport::SettingsReplaceable(HiveFile(hive), why))
+        return true;
+    NoteFailure(HiveFile(hive), why, true);
+    return false;
 }
 
 bool WantsWrite(REGSAM access) {
@@ -599,4 +704,29 @@ extern "C" LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize
     std::memcpy(name, child.c_str(), child.size() + 1);
     *nameSize = static_cast<DWORD>(child.size());
     return ERROR_SUCCESS;
+}
+
+extern "C" void zkt_registry_hold_changes(int hold) {
+    std::lock_guard<std::recursive_mutex> lock(gLock);
+    Held& held = TheHeld();
+    if (hold) {
+        held.before.push_back(held.texts);
+    } else if (!held.before.empty()) {
+        held.texts = std::move(held.before.back());
+        held.before.pop_back();
+    }
+}
+
+extern "C" int zkt_take_registry_failure(char* file, size_t fileSize, char* reason,
+                                         size_t reasonSize, int* write) {
+    std::lock_guard<std::recursive_mutex> lock(gLock);
+    auto& failures = Failures();
+    if (failures.empty())
+        return 0;
+    zktport::CopyOut(failures.front().file, file, fileSize);
+    zktport::CopyOut(failures.front().reason, reason, reasonSize);
+    if (write)
+        *write = failures.front().write ? 1 : 0;
+    failures.erase(failures.begin());
+    return 1;
 }

@@ -3,6 +3,7 @@
 #include "CopyOut.h"
 #include "SettingsFolder.h"
 #include "SettingsIo.h"
+#include "Utf8.h"
 
 #include "zktport/FileKinds.h"
 
@@ -182,18 +183,11 @@ void AppendUtf8(std::string& out, unsigned long c) {
 // The next code point of UTF-8 text; U+FFFD for a byte that starts no
 // sequence, so that any bytes encode.
 unsigned long NextUtf8(const unsigned char* text, size_t size, size_t& at) {
-    const unsigned char lead = text[at++];
-    if (lead < 0x80)
-        return lead;
-    size_t more = lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : 0;
-    if (more == 0 || lead >= 0xF5)
-        return 0xFFFD;
-    unsigned long c = lead & (0x3F >> more);
-    size_t i = 0;
-    for (; i < more && at + i < size && (text[at + i] & 0xC0) == 0x80; ++i)
-        c = (c << 6) | (text[at + i] & 0x3F);
-    at += i;
-    return i == more && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF) ? c : 0xFFFD;
+    unsigned long c = 0xFFFD;
+    const size_t length =
+        zktport::Utf8Sequence(reinterpret_cast<const char*>(text) + at, size - at, c);
+    at += length ? length : 1;
+    return length ? c : 0xFFFD;
 }
 
 bool Decode(const unsigned char* data, size_t size, ZktTextForm& form, std::string& text) {
@@ -245,9 +239,9 @@ bool Decode(const unsigned char* data, size_t size, ZktTextForm& form, std::stri
                 unit(at + 2) < 0xE000) {
                 c = 0x10000 + ((c - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
                 at += 2;
-            } else if (c >= 0xD800 && c < 0xE000) {
-                c = 0xFFFD;
             }
+            // A lone surrogate keeps its three bytes, which no UTF-8 text
+            // holds, so that a rewrite gives it back.
             AppendUtf8(text, c);
         }
     }
@@ -277,7 +271,10 @@ std::string Encode(const ZktTextForm& form, const std::string& text, bool withMa
             unit(0xFEFF);
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     for (size_t at = 0; at < text.size();) {
-        const unsigned long c = NextUtf8(bytes, text.size(), at);
+        // UTF-8 keeps its bytes as they are, those of no sequence too (a
+        // Latin-1 comment), so that a rewrite changes only what it changes.
+        const unsigned long c =
+            form.encoding == ZKT_TEXT_UTF8 ? bytes[at++] : NextUtf8(bytes, text.size(), at);
         if (c == 0x0A && form.lineEnd != ZKT_LINE_END_LF) {
             if (form.encoding == ZKT_TEXT_UTF8)
                 out += '\r';
@@ -287,7 +284,7 @@ std::string Encode(const ZktTextForm& form, const std::string& text, bool withMa
                 continue;
         }
         if (form.encoding == ZKT_TEXT_UTF8) {
-            AppendUtf8(out, c);
+            out += char(c);
         } else if (c >= 0x10000) {
             unit(unsigned(0xD800 + ((c - 0x10000) >> 10)));
             unit(unsigned(0xDC00 + ((c - 0x10000) & 0x3FF)));
@@ -311,6 +308,33 @@ bool ReadText(const char* path, std::string& bytes, std::string& text, ZktTextFo
         return false;
     }
     return true;
+}
+
+// The lines of the fresh options that no line of text holds.
+std::string AbsentFreshOptions(const std::string& text) {
+    // Lines end where the engine's reader ends them, zero bytes included.
+    const std::string lineEnds("\r\n\0", 3);
+    bool held[3] = {false, false, false};
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of(lineEnds, start);
+        if (end == std::string::npos)
+            end = text.size();
+        long long key = 0;
+        if (LineKey(text.substr(start, end - start), key) && key >= 3 && key <= 5)
+            held[key - 3] = true;
+        start = end + 1;
+    }
+    const std::string fresh = zkt_fresh_user_options();
+    std::string absent;
+    start = 0;
+    for (int i = 0; i < 3; ++i) {
+        const size_t end = fresh.find('\n', start) + 1;
+        if (!held[i])
+            absent += fresh.substr(start, end - start);
+        start = end;
+    }
+    return absent;
 }
 
 // Makes the settings folder when needed; false with the folder and the
@@ -503,12 +527,31 @@ bool SettingsReplaceable(const std::string& path, std::string& why) {
     return Resolve(path, target, why) && Replaceable(target, path, why);
 }
 
+bool ReadSettingsText(const std::string& path, std::string& bytes, std::string& text,
+                      ZktTextForm& form, std::string& why) {
+    return ReadText(path.c_str(), bytes, text, form, why);
+}
+
+std::string EncodeSettingsText(const ZktTextForm& form, const std::string& text) {
+    // The lines end as the text ends them.
+    ZktTextForm asItEnds = form;
+    asItEnds.lineEnd = ZKT_LINE_END_LF;
+    return Encode(asItEnds, text, true);
+}
+
+bool ReplaceSettingsFile(const std::string& path, const std::string& bytes, std::string& why) {
+    return ReplaceFile(path.c_str(), bytes.data(), bytes.size(), why);
+}
+
 } // namespace zktport
 
 extern "C" int zkt_settings_lock(const char* lockPath, int exclusive) {
     if (!lockPath)
         return -1;
-    const int fd = open(lockPath, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // A reader makes no lock file: every change is a rename, which no
+    // reader sees half done.
+    const int fd = exclusive ? open(lockPath, O_RDWR | O_CREAT | O_CLOEXEC, 0666)
+                             : open(lockPath, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return -1;
     while (flock(fd, exclusive ? LOCK_EX : LOCK_SH) != 0)
@@ -605,9 +648,7 @@ extern "C" int zkt_rewrite_settings_text(const char* path, const char* text, siz
         errno = error;
         return 0;
     }
-    // The lines end as the text ends them.
-    form.lineEnd = ZKT_LINE_END_LF;
-    const std::string encoded = Encode(form, std::string(text, size), true);
+    const std::string encoded = zktport::EncodeSettingsText(form, std::string(text, size));
     return Replace(path, encoded.data(), encoded.size(), why) ? 1 : 0;
 }
 
@@ -663,44 +704,26 @@ extern "C" int zkt_seed_user_options(char* why, size_t whySize) {
         return 0;
     }
     const std::string path = folder + "/" ZKT_USER_OPTIONS_FILE;
-    ZktSettingsLock lock((path + ".lock").c_str(), true);
     std::string bytes;
     std::string text;
     ZktTextForm form;
     std::string reason;
+    // A file that holds the options already needs no lock, nor a lock file.
+    if (ReadText(path.c_str(), bytes, text, form, reason) && AbsentFreshOptions(text).empty())
+        return 1;
+    ZktSettingsLock lock((path + ".lock").c_str(), true);
     if (!ReadText(path.c_str(), bytes, text, form, reason)) {
         zktport::CopyOut(path + " cannot be read: " + reason + "; it is left as it is", why,
                          whySize);
         return 0;
     }
-    // Lines end where the engine's reader ends them, zero bytes included.
-    const std::string lineEnds("\r\n\0", 3);
-    bool held[3] = {false, false, false};
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of(lineEnds, start);
-        if (end == std::string::npos)
-            end = text.size();
-        long long key = 0;
-        if (LineKey(text.substr(start, end - start), key) && key >= 3 && key <= 5)
-            held[key - 3] = true;
-        start = end + 1;
-    }
-    std::string fresh = zkt_fresh_user_options();
-    std::string added;
-    start = 0;
-    for (int i = 0; i < 3; ++i) {
-        const size_t end = fresh.find('\n', start) + 1;
-        if (!held[i])
-            added += fresh.substr(start, end - start);
-        start = end;
-    }
+    std::string added = AbsentFreshOptions(text);
     if (added.empty())
         return 1;
     // What the file holds stays byte for byte; the lines added follow in
     // its encoding and line end, a last line without its line end getting
     // one first.
-    if (!text.empty() && lineEnds.find(text.back()) == std::string::npos)
+    if (!text.empty() && std::string("\r\n\0", 3).find(text.back()) == std::string::npos)
         added = "\n" + added;
     const std::string seeded = bytes + Encode(form, added, false);
     if (!Replace(path.c_str(), seeded.data(), seeded.size(), reason)) {

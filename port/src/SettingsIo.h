@@ -2,6 +2,8 @@
 // (the user options, the registry files, presets).
 #pragma once
 
+#include "zktport/SettingsFile.h"
+
 #include <string>
 
 namespace zktport {
@@ -15,5 +17,19 @@ bool ReadSettingsFile(const std::string& path, std::string& out, std::string& wh
 // Whether zkt_settings_replace could replace path: false with errno and
 // the words in why.
 bool SettingsReplaceable(const std::string& path, std::string& why);
+
+// The settings file at path as text (zkt_read_settings_text), its bytes
+// in bytes: false with errno and the words in why (EILSEQ: no text, as
+// form.unreadable says).
+bool ReadSettingsText(const std::string& path, std::string& bytes, std::string& text,
+                      ZktTextForm& form, std::string& why);
+
+// The text in form's encoding, marks first, its lines ending as it ends
+// them (zkt_encode_settings_text): decoded bytes give back the same bytes.
+std::string EncodeSettingsText(const ZktTextForm& form, const std::string& text);
+
+// zkt_settings_replace, the words of a failure in why and not kept for
+// zkt_take_settings_failure.
+bool ReplaceSettingsFile(const std::string& path, const std::string& bytes, std::string& why);
 
 } // namespace zktport

@@ -3,10 +3,13 @@
 // saved from Match Grain's header row, each as a link, a private, a
 // read-only or a hard-linked file, a device or a FIFO, are written where
 // and as the user keeps them or refused in words; a change of the options
-// keeps the user's own lines.
+// or of a registry file keeps the user's own lines and bytes in the file's
+// encoding; a render leaves the settings as they were.
 #include "HostCommandRun.h"
 #include "HostInputFrame.h"
+#include "HostProcess.h"
 #include "RegistryHome.h"
+#include "ScratchFolder.h"
 #include "Utf16Text.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +17,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -276,6 +284,247 @@ TEST(SettingsFiles, APresetIsSavedAsTheUserKeepsIt) {
         }
     }
     EXPECT_TRUE(fs::is_fifo(preset));
+}
+
+// The dialog's change keeps every byte of the user's that it does not
+// replace: a comment in Latin-1, a file that began as the byte FE alone, a
+// lone surrogate in UTF-16; only the option's line changes.
+TEST(SettingsFiles, TheDialogKeepsTheUsersBytes) {
+    RegistryHome home;
+    const std::string options = home.path() + "/VornakFX ZKT.ini";
+    const std::string latin1 = "# caf\xE9 cr\xE8me\n7 1\n";
+    const std::string mark = "\xFF\xFE";
+    const std::string lone = std::string("#\0 \0\x00\xD8\n\0", 8); // "# " U+D800 LF
+    const struct {
+        const char* name;
+        std::string file, changed;
+    } cases[] = {
+        {"Latin-1", latin1 + kOff, latin1 + kOn},
+        {"the byte FE", "\xFE\n" + kOff, "\xFE\n" + kOn},
+        {"a lone surrogate in UTF-16", mark + lone + Utf16(kOff, true),
+         mark + lone + Utf16(kOn, true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(options, c.file);
+        const HostRun run = Toggle();
+        EXPECT_EQ(0, run.code) << run.err;
+        EXPECT_EQ("dialog: status 0\noption 5: 0 -> 3\n", run.out);
+        EXPECT_EQ(c.changed, Read(options));
+    }
+    // The byte alone: the fresh options follow it, and it stays.
+    Write(options, "\xFE");
+    EXPECT_EQ(0, Host({"list"}).code);
+    EXPECT_EQ("\xFE\n" + kOn, Read(options));
+}
+
+const std::string kProductSection = "[Software\\Vornak FX, Inc.\\Vornak Strata Ravarara 3.0]";
+
+// A registry file saved as a registry export is, UTF-16 with its mark, is
+// read (the help button opens the user's manual folder) and the value
+// zkt-host seeds is added in its encoding and line end; a file that is no
+// text is named and left as it is.
+TEST(SettingsFiles, ARegistryFileIsReadAndWrittenInItsOwnEncoding) {
+    RegistryHome home;
+    const std::string registry = home.path() + "/registry";
+    const std::string machine = registry + "/HKEY_LOCAL_MACHINE.reg";
+    fs::create_directories(registry);
+    const std::string lines =
+        "# my note\r\n" + kProductSection + "\r\n\"Documentation\"=sz:\"/my/docs\"\r\n";
+    const std::string seeded = "\"Presets\"=sz:\"" + home.path() + "\"\r\n";
+    const struct {
+        const char* name;
+        std::string file, written;
+    } cases[] = {
+        {"UTF-16 LE", "\xFF\xFE" + Utf16(lines, true), "\xFF\xFE" + Utf16(lines + seeded, true)},
+        {"UTF-16 BE", "\xFE\xFF" + Utf16(lines, false), "\xFE\xFF" + Utf16(lines + seeded, false)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(machine, c.file);
+        const HostRun run = Host({"event", "ZKT Twirl", "--click", "1@190,8"});
+        EXPECT_EQ(0, run.code) << run.err;
+        EXPECT_EQ("", Contains(run.out, "shell open /my/docs/ZKT Twirl.pdf\n"));
+        EXPECT_EQ("", run.err);
+        EXPECT_EQ(c.written, Read(machine));
+    }
+    const std::string utf32("\xFF\xFE\0\0#\0\0\0\n\0\0\0", 12);
+    Write(machine, utf32);
+    const HostRun run = Host({"event", "ZKT Twirl", "--click", "1@190,8"});
+    EXPECT_EQ(0, run.code) << run.err;
+    EXPECT_EQ("zkt-host: warning: a change to the settings store is not kept: cannot write " +
+                  machine + ": it is UTF-32 text; it is left as it is\n",
+              run.err);
+    EXPECT_EQ(utf32, Read(machine));
+    // A command that only reads it names it too: its values are not used.
+    const std::string in = home.path() + "/in.png";
+    std::string error;
+    ASSERT_TRUE(hostinput::WriteFrame(in, 8, 6, error)) << error;
+    const HostRun render = Host({"render", "ZKT Twirl", "-i", in, "-o", home.path() + "/o.png"});
+    EXPECT_EQ(0, render.code) << render.err;
+    EXPECT_EQ("zkt-host: warning: the settings store's " + machine +
+                  " cannot be read: it is UTF-32 text; its values are not used, and it is left as "
+                  "it is\n",
+              render.err);
+    EXPECT_EQ(utf32, Read(machine));
+}
+
+// A registry write that is refused is told once per file, as a warning:
+// the click the user asked for is done (exit 0), only what zkt-host would
+// remember is not kept; the file is left as it was.
+TEST(SettingsFiles, ARefusedRegistryWriteIsToldOncePerFile) {
+    ScratchFolder scratch;
+    const std::string home = scratch / "home";
+    const std::string registry = home + "/registry";
+    const std::string machine = registry + "/HKEY_LOCAL_MACHINE.reg";
+    // Long enough that its replacement passes a 1024-byte file-size limit.
+    const std::string note = "# " + std::string(1200, 'n') + "\n";
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        std::string reason;
+        rlim_t limit;
+    } refused[] = {
+        {"read-only", [&] { Write(machine, note, 0444); }, "it is read-only: its mode is 0444", 0},
+        {"two names",
+         [&] {
+             Write(machine, note);
+             ASSERT_EQ(0, link(machine.c_str(), (home + "/other.reg").c_str()));
+         },
+         "it has 2 names (hard links), which a new file in its place would part; keep it under "
+         "one name (a symbolic link may give it another)",
+         0},
+        {"a loop of links",
+         [&] {
+             ASSERT_EQ(0, symlink("loop.reg", machine.c_str()));
+             ASSERT_EQ(0, symlink("HKEY_LOCAL_MACHINE.reg", (registry + "/loop.reg").c_str()));
+         },
+         std::strerror(ELOOP), 0},
+        {"a link into a folder that is not there",
+         [&] { ASSERT_EQ(0, symlink((home + "/gone/mine.reg").c_str(), machine.c_str())); },
+         "it is a link to " + home + "/gone/mine.reg, whose folder " + home + "/gone/ is not there",
+         0},
+        {"a full disk", [&] { Write(machine, note); }, std::strerror(EFBIG), 1024},
+        {"a FIFO", [&] { ASSERT_EQ(0, mkfifo(machine.c_str(), 0644)); },
+         "it is a FIFO, not a regular file", 0},
+        {"registry/ a file",
+         [&] {
+             fs::remove_all(registry);
+             Write(registry, note);
+         },
+         "its folder " + registry + " cannot be made: " + std::strerror(ENOTDIR), 0},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home);
+        fs::create_directories(registry);
+        Write(home + "/VornakFX ZKT.ini", kOn);
+        c.make();
+        const HostProcessEnd end = RunHostProcess(
+            ZKT_TEST_HOST,
+            {"--plugins", ZKT_DELIVERABLE_DIR, "event", "ZKT Twirl", "--click", "1@190,8"},
+            {"ZKT_HOME=" + home}, scratch / "out.txt", scratch / "err.txt", c.limit);
+        EXPECT_EQ(0, end.code) << end.err;
+        EXPECT_EQ("", Contains(Read(scratch / "out.txt"), "shell open https://www.vornakfx.com/"));
+        // Told once, though two values are seeded.
+        const std::string told = "zkt-host: warning: a change to the settings store is not "
+                                 "kept: cannot write " +
+                                 machine + ": " + c.reason + "\n";
+        EXPECT_EQ(told, end.err);
+        std::error_code loop;
+        if (fs::is_regular_file(machine, loop)) {
+            EXPECT_EQ(note, Read(machine));
+        }
+        if (fs::is_regular_file(registry, loop)) {
+            EXPECT_EQ(note, Read(registry));
+        }
+    }
+}
+
+// Every file, folder and link below folder, with its kind, mode, bytes'
+// hash or target, a line each.
+std::string Tree(const std::string& folder) {
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const fs::file_status status = entry.symlink_status();
+        std::ostringstream line;
+        line << fs::relative(entry.path(), folder).string() << " " << int(status.type()) << " "
+             << int(status.permissions()) << " ";
+        if (fs::is_symlink(status))
+            line << fs::read_symlink(entry.path()).string();
+        else if (fs::is_regular_file(status))
+            line << std::hash<std::string>()(Read(entry.path().string()));
+        entries.push_back(line.str());
+    }
+    std::sort(entries.begin(), entries.end());
+    std::string tree;
+    for (const std::string& entry : entries)
+        tree += entry + "\n";
+    return tree;
+}
+
+// A render (with --preset too) changes nothing in the settings folder nor
+// in the preset tree (also one kept in a synced folder through a link):
+// neither the remembered preset folder nor an effect's folder for its
+// dialogs nor a lock file; nor is anything left in the temporary folder.
+TEST(SettingsFiles, ARenderLeavesTheSettingsAsTheyWere) {
+    ScratchFolder scratch;
+    const std::string synced = scratch.MakeFolder("synced");
+    const std::string temporary = scratch.MakeFolder("tmp");
+    const std::string in = scratch / "in.png";
+    std::string error;
+    ASSERT_TRUE(hostinput::WriteFrame(in, 8, 6, error)) << error;
+    const char* oldTemporary = std::getenv("TMPDIR");
+    const std::string keptTemporary = oldTemporary ? oldTemporary : "";
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "a synced preset tree" : "the preset tree in ZKT_HOME");
+        RegistryHome home;
+        // A long one, as a user's may be.
+        setenv("TMPDIR", temporary.c_str(), 1);
+        const std::string tree = home.path() + "/ZKT Presets 3.0 AE";
+        if (linked) {
+            ASSERT_EQ(0, symlink(synced.c_str(), tree.c_str()));
+        }
+        HostRun run = Host({"event", "ZKT Levels Gamma", "--set", "Gamma=1.8", "--reply",
+                            "file-dialog=1:lg.zkp", "--click", "1@30,22"});
+        ASSERT_EQ(0, run.code) << run.err;
+        const std::string preset = tree + "/ZKT Levels Gamma/lg.zkp";
+        const std::string elsewhere = scratch / "lg.zkp";
+        fs::copy_file(preset, elsewhere, fs::copy_options::overwrite_existing);
+        // A settings folder made by hand has no lock files: a render needs
+        // none when it changes nothing.
+        fs::remove(home.path() + "/VornakFX ZKT.ini.lock");
+        fs::remove(home.path() + "/registry/.lock");
+        const std::string settings = Tree(home.path());
+        const std::string presets = Tree(synced);
+        const struct {
+            const char* effect;
+            std::string preset;
+            int code;
+        } renders[] = {
+            {"ZKT Levels Gamma", preset, 0},
+            {"ZKT Levels Gamma", elsewhere, 0},
+            {"ZKT Twirl", preset, 1}, // another effect's preset: refused
+            {"ZKT Glow", elsewhere, 1},
+            {"ZKT Glint", "", 0}, // OpenGL, which writes its state back
+        };
+        for (const auto& r : renders) {
+            SCOPED_TRACE(std::string(r.effect) + " " + r.preset);
+            std::vector<std::string> words = {"render", r.effect, "-i",
+                                              in,       "-o",     scratch / "out.png"};
+            if (!r.preset.empty())
+                words.insert(words.end(), {"--preset", r.preset});
+            run = Host(words);
+            EXPECT_EQ(r.code, run.code) << run.err;
+            EXPECT_EQ(settings, Tree(home.path()));
+            EXPECT_EQ(presets, Tree(synced));
+            EXPECT_TRUE(fs::is_empty(temporary));
+        }
+        if (oldTemporary)
+            setenv("TMPDIR", keptTemporary.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
 }
 
 } // namespace

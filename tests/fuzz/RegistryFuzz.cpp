@@ -1,6 +1,7 @@
 // Registry files: a hive file of the settings store read as the calls read
-// it, every key reached by enumeration from the top, every value of the
-// known names queried, and one change written back.
+// it (in any of the encodings of the user options), every key reached by
+// enumeration from the top, every value of the known names queried, and
+// one change held, then one written back in the file's encoding.
 #include "FuzzScratch.h"
 
 #include "zktport/Registry.h"
@@ -39,12 +40,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::WriteFile(folder + "/HKEY_LOCAL_MACHINE.reg", data, size);
     for (HKEY hive : {HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT})
         Walk(hive, 0);
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Fuzz", 0, nullptr, 0, KEY_ALL_ACCESS,
-                        nullptr, &key, nullptr) == ERROR_SUCCESS) {
-        const DWORD one = 1;
-        RegSetValueExA(key, "Value", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
-        RegCloseKey(key);
+    for (bool held : {true, false}) {
+        if (held)
+            zkt_registry_hold_changes(1);
+        HKEY key = nullptr;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Fuzz", 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr) == ERROR_SUCCESS) {
+            const DWORD one = 1;
+            RegSetValueExA(key, "Value", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one),
+                           sizeof one);
+            // A value of no UTF-8, which a UTF-16 file holds escaped.
+            const char text[] = "caf\xE9 \xED\xA0\x80";
+            RegSetValueExA(key, "Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                           sizeof text);
+            Walk(key, 4);
+            RegCloseKey(key);
+        }
+        if (held)
+            zkt_registry_hold_changes(0);
+    }
+    while (zkt_take_registry_failure(nullptr, 0, nullptr, 0, nullptr)) {
     }
     return 0;
 }

@@ -323,6 +323,141 @@ TEST(Registry, TextsSurviveTheFileWhateverTheyHold) {
     RegCloseKey(key);
 }
 
+// Text as UTF-16 of either byte order, from UTF-8 of one- and two-byte
+// characters.
+std::string Utf16Of(const std::string& utf8, bool little) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        unsigned c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0xC0)
+            c = ((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
+        out += little ? std::string{char(c & 0xFF), char(c >> 8)}
+                      : std::string{char(c >> 8), char(c & 0xFF)};
+    }
+    return out;
+}
+
+std::string Query(HKEY root, const char* path, const char* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return "(no key)";
+    char text[256] = "";
+    DWORD size = sizeof text;
+    const LONG got =
+        RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+    RegCloseKey(key);
+    return got == ERROR_SUCCESS ? std::string(text) : "(no value)";
+}
+
+// A hive file in the encodings the user options are read in (a registry
+// export is UTF-16 with its mark) is read, and a change keeps its encoding,
+// marks, line ends and every byte it does not change; a byte of a value
+// that is no UTF-8 is written \xNN in UTF-16, as it is in UTF-8.
+TEST(Registry, AFileIsReadAndWrittenInItsOwnEncoding) {
+    const std::string lines = "# caf\xC3\xA9 note\r\n[K]\r\n\"a\"=sz:\"/my/caf\xC3\xA9\"\r\n";
+    const std::string added = "\"b\"=sz:\"cr\\xe8me\"\r\n";
+    const struct {
+        const char* name;
+        std::string file, written;
+    } cases[] = {
+        {"UTF-16 LE with its mark", "\xFF\xFE" + Utf16Of(lines, true),
+         "\xFF\xFE" + Utf16Of(lines + added, true)},
+        {"UTF-16 BE with its mark", "\xFE\xFF" + Utf16Of(lines, false),
+         "\xFE\xFF" + Utf16Of(lines + added, false)},
+        {"UTF-16 LE without one", Utf16Of(lines, true), Utf16Of(lines + added, true)},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + lines,
+         "\xEF\xBB\xBF" + lines + "\"b\"=sz:\"cr\xE8me\"\r\n"},
+        {"Latin-1 in UTF-8", "# caf\xE9\n[K]\n\"a\"=sz:\"/my/caf\xC3\xA9\"\n",
+         "# caf\xE9\n[K]\n\"a\"=sz:\"/my/caf\xC3\xA9\"\n\"b\"=sz:\"cr\xE8me\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegistryHome home;
+        const std::string file = home.path() + "/registry/HKEY_LOCAL_MACHINE.reg";
+        zkt_make_folders((home.path() + "/registry").c_str());
+        std::ofstream(file, std::ios::binary) << c.file;
+        EXPECT_EQ("/my/caf\xC3\xA9", Query(HKEY_LOCAL_MACHINE, "K", "a"));
+        HKEY key = Create(HKEY_LOCAL_MACHINE, "K");
+        ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "b", 0, REG_SZ, Bytes("cr\xE8me"), 6));
+        RegCloseKey(key);
+        EXPECT_EQ(c.written, FileText(file));
+        EXPECT_EQ("cr\xE8me", Query(HKEY_LOCAL_MACHINE, "K", "b"));
+        EXPECT_EQ("/my/caf\xC3\xA9", Query(HKEY_LOCAL_MACHINE, "K", "a"));
+    }
+}
+
+// What cannot be read or written is noted once per file, with the reason:
+// a file that is no text (left as it is), a read-only file.
+TEST(Registry, AChangeThatCannotBeWrittenIsNotedOncePerFile) {
+    RegistryHome home;
+    const std::string folder = home.path() + "/registry";
+    const std::string machine = folder + "/HKEY_LOCAL_MACHINE.reg";
+    const std::string classes = folder + "/HKEY_CLASSES_ROOT.reg";
+    zkt_make_folders(folder.c_str());
+    const std::string utf32("\xFF\xFE\0\0[\0\0\0K\0\0\0]\0\0\0", 16);
+    std::ofstream(machine, std::ios::binary) << utf32;
+    std::ofstream(classes, std::ios::binary) << "[K]\n";
+    chmod(classes.c_str(), 0444);
+    while (zkt_take_registry_failure(nullptr, 0, nullptr, 0, nullptr)) {
+    }
+    char file[4096];
+    char reason[1024];
+    int write = -1;
+    // Read only: its values are not used.
+    EXPECT_EQ("(no key)", Query(HKEY_LOCAL_MACHINE, "K", nullptr));
+    ASSERT_EQ(1, zkt_take_registry_failure(file, sizeof file, reason, sizeof reason, &write));
+    EXPECT_EQ(machine, file);
+    EXPECT_STREQ("it is UTF-32 text", reason);
+    EXPECT_EQ(0, write);
+    for (int twice = 0; twice < 2; ++twice) {
+        HKEY key = nullptr;
+        EXPECT_NE(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, "K", 0, nullptr, 0,
+                                                 KEY_ALL_ACCESS, nullptr, &key, nullptr));
+        EXPECT_NE(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CLASSES_ROOT, "K", 0, nullptr, 0,
+                                                 KEY_ALL_ACCESS, nullptr, &key, nullptr));
+    }
+    // A write's failure in place of the read's.
+    ASSERT_EQ(1, zkt_take_registry_failure(file, sizeof file, reason, sizeof reason, &write));
+    EXPECT_EQ(machine, file);
+    EXPECT_STREQ("it is UTF-32 text; it is left as it is", reason);
+    EXPECT_EQ(1, write);
+    ASSERT_EQ(1, zkt_take_registry_failure(file, sizeof file, reason, sizeof reason, &write));
+    EXPECT_EQ(classes, file);
+    EXPECT_STREQ("it is read-only: its mode is 0444", reason);
+    EXPECT_EQ(1, write);
+    EXPECT_EQ(0, zkt_take_registry_failure(file, sizeof file, reason, sizeof reason, &write));
+    EXPECT_EQ(utf32, FileText(machine));
+    EXPECT_EQ("[K]\n", FileText(classes));
+}
+
+// Held changes are read back but never written, the folder and its lock
+// file not made; ending a hold drops what was changed since it began.
+TEST(Registry, HeldChangesAreReadButNeverWritten) {
+    RegistryHome home;
+    auto set = [](const char* value) {
+        HKEY key = Create(HKEY_CLASSES_ROOT, "Vornak.FX\\DefaultSettingsPath");
+        EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(key, nullptr, 0, REG_SZ, Bytes(value),
+                                                DWORD(std::strlen(value) + 1)));
+        RegCloseKey(key);
+    };
+    const char* const path = "Vornak.FX\\DefaultSettingsPath";
+    zkt_registry_hold_changes(1);
+    set("/held");
+    EXPECT_EQ("/held", Query(HKEY_CLASSES_ROOT, path, nullptr));
+    zkt_registry_hold_changes(1);
+    set("/inner");
+    EXPECT_EQ("/inner", Query(HKEY_CLASSES_ROOT, path, nullptr));
+    zkt_registry_hold_changes(0);
+    EXPECT_EQ("/held", Query(HKEY_CLASSES_ROOT, path, nullptr));
+    EXPECT_FALSE(std::ifstream(home.path() + "/registry").good()) << "nothing is made";
+    zkt_registry_hold_changes(0);
+    EXPECT_EQ("(no key)", Query(HKEY_CLASSES_ROOT, path, nullptr));
+    set("/written");
+    EXPECT_EQ("/written", Query(HKEY_CLASSES_ROOT, path, nullptr));
+    EXPECT_NE(std::string::npos,
+              FileText(home.path() + "/registry/HKEY_CLASSES_ROOT.reg").find("@=sz:\"/written\""));
+}
+
 TEST(Settings, FolderFollowsTheEnvironment) {
     const char* keep = std::getenv("ZKT_HOME");
     const std::string kept = keep ? keep : "";

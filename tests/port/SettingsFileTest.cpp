@@ -373,9 +373,12 @@ TEST(SettingsFile, TextIsReadInTheEncodingsEditorsSave) {
          ZKT_LINE_END_CRLF},
         {"UTF-16 BE without a mark", BE("5 0"), "5 0", ZKT_TEXT_UTF16BE, 0, ZKT_LINE_END_LF},
         {"a mark alone", kMarkLE, "", ZKT_TEXT_UTF16LE, 2, ZKT_LINE_END_LF},
-        // U+00E9 and U+1F600 (a surrogate pair), then a lone surrogate.
-        {"beyond ASCII", kMarkLE + std::string("\xE9\x00\x3D\xD8\x00\xDE\x00\xDC", 8),
-         "\xC3\xA9\xF0\x9F\x98\x80\xEF\xBF\xBD", ZKT_TEXT_UTF16LE, 2, ZKT_LINE_END_LF},
+        // U+00E9 and U+1F600 (a surrogate pair), then lone surrogates,
+        // which keep their three bytes.
+        {"beyond ASCII", kMarkLE + std::string("\xE9\x00\x3D\xD8\x00\xDE\x00\xDC\x00\xD8", 10),
+         "\xC3\xA9\xF0\x9F\x98\x80\xED\xB0\x80\xED\xA0\x80", ZKT_TEXT_UTF16LE, 2, ZKT_LINE_END_LF},
+        // Bytes of no UTF-8 sequence (Latin-1, a lone FE) are kept.
+        {"Latin-1", "# caf\xE9\n\xFE", "# caf\xE9\n\xFE", ZKT_TEXT_UTF8, 0, ZKT_LINE_END_LF},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,9 +398,8 @@ TEST(SettingsFile, TextIsReadInTheEncodingsEditorsSave) {
             zkt_encode_settings_text(&form, text.data(), text.size(), 1, nullptr, 0);
         std::string bytes(size, '?');
         zkt_encode_settings_text(&form, text.data(), text.size(), 1, bytes.data(), bytes.size());
-        // (A lone surrogate comes back as U+FFFD, a CR as the line end.)
-        if (c.text.find('\r') == std::string::npos &&
-            c.text.find("\xEF\xBF\xBD") == std::string::npos) {
+        // (A CR comes back as the line end.)
+        if (c.text.find('\r') == std::string::npos) {
             EXPECT_EQ(c.bytes, bytes);
         }
     }

@@ -8,11 +8,16 @@
 // Every call reads the file afresh and every change rewrites it whole
 // (under a lock file, by an atomic rename), so processes sharing a settings
 // folder see each other's changes. A damaged line of a file is skipped.
+// The files are read in the encodings of the user options (SettingsFile.h)
+// and a change keeps the file's encoding, marks, line ends and every byte
+// it does not change; a file that cannot be read is never written.
 // Calls answer ERROR_SUCCESS or a system error code.
 #pragma once
 
 #include "zktport/LastError.h"
 #include "zktport/WinTypes.h"
+
+#include <stddef.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -68,6 +73,22 @@ LONG RegSetValueExA(HKEY key, const char* name, DWORD reserved, DWORD type, cons
 // buffer is too small. The last three arguments must be null.
 LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved,
                    char* className, DWORD* classSize, void* lastWriteTime);
+
+// A non-zero hold holds changes from here: they are kept in the process,
+// read over the files as they are, and never written (nor the folder or
+// lock file made). 0 ends the last hold still open and drops the changes
+// made since it began; holds nest. Lets a command that must leave the
+// settings as they were run code that remembers things in them.
+void zkt_registry_hold_changes(int hold);
+
+// A file that could not be read (its values are not used) or that a
+// change could not be written to (a refused or failed write, a file that
+// cannot be read) since the last take: copies its path and the reason
+// (each terminated, cut to its buffer), sets *write (may be null) to 1 for
+// a write and answers 1; each file once, a write's failure in place of a
+// read's, in the order they failed; 0 when none is left.
+int zkt_take_registry_failure(char* file, size_t fileSize, char* reason, size_t reasonSize,
+                              int* write);
 
 #ifdef __cplusplus
 }

@@ -13,9 +13,10 @@ extern "C" {
 // The user options file in the settings folder.
 #define ZKT_USER_OPTIONS_FILE "VornakFX ZKT.ini"
 
-// Takes an flock on lockPath (made when missing), shared or exclusive, and
-// waits for it; answers the lock's handle, or -1 when the lock file cannot
-// be made (a read-only folder: the caller goes on unlocked).
+// Takes an flock on lockPath, shared or exclusive, and waits for it;
+// answers the lock's handle, or -1 when there is no lock file (a shared
+// lock makes none) or it cannot be made (a read-only folder): the caller
+// goes on unlocked.
 int zkt_settings_lock(const char* lockPath, int exclusive);
 void zkt_settings_unlock(int lock);
 
@@ -59,13 +60,17 @@ typedef struct ZktTextForm {
 // length, or ZKT_TEXT_UNREADABLE with form->unreadable saying why: UTF-32
 // (with its mark, or told by its zero bytes as UTF-16 is), UTF-16 of an
 // odd number of bytes, zero bytes in what is no UTF-16 (no UTF-8 text
-// holds them). A lone surrogate of UTF-16 reads as U+FFFD.
+// holds them). A lone surrogate of UTF-16 reads as its three bytes, which
+// no UTF-8 text holds, and UTF-8 text keeps every byte, those of no
+// sequence (Latin-1) too, so that zkt_encode_settings_text gives back the
+// bytes decoded.
 size_t zkt_decode_settings_text(const void* data, size_t size, ZktTextForm* form, char* out,
                                 size_t outSize);
 
 // Encodes UTF-8 text in form: its encoding, each line feed as its line end
-// and, when withMarks, its marks first. Copies at most outSize bytes to out
-// (null to measure) and answers the encoded length.
+// and, when withMarks, its marks first; into UTF-8 every byte as it is,
+// into UTF-16 a byte of no sequence as U+FFFD. Copies at most outSize
+// bytes to out (null to measure) and answers the encoded length.
 size_t zkt_encode_settings_text(const ZktTextForm* form, const char* text, size_t size,
                                 int withMarks, void* out, size_t outSize);
 

@@ -11,7 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -205,6 +208,118 @@ TEST_F(UserOptions, EveryLineThatScansCounts) {
     AEUserPrefs().SetOGLRenderState(3);
     AEUserPrefs().SetUserPrefsOption(7, 1);
     EXPECT_EQ("\xFE\xFF" + Utf16("5 3\r\n3 1\r\n7 1\r\n", false), ScratchFolder::Read(Path()));
+}
+
+// A random options file of lines of every kind: the user's own lines of
+// any bytes but a line end or a zero (Latin-1, lone surrogates in UTF-16),
+// options of other keys, at most one line of key 5, mixed line ends, marks.
+struct RandomOptionsFile {
+    // Each line without its line end, its line end, and which is option 5.
+    std::vector<std::string> lines; // as UTF-16 units (two bytes each) or bytes
+    std::vector<std::string> ends;
+    std::vector<int> keys; // 0 for the user's own lines
+    int encoding = 0;      // 0: bytes, 1: UTF-16 LE, 2: UTF-16 BE
+    std::string marks;
+
+    std::string Unit(unsigned u) const {
+        if (encoding == 0)
+            return std::string(1, char(u));
+        const char high = char(u >> 8), low = char(u & 0xFF);
+        return encoding == 1 ? std::string{low, high} : std::string{high, low};
+    }
+    std::string Ascii(const std::string& text) const {
+        std::string out;
+        for (char c : text)
+            out += Unit(static_cast<unsigned char>(c));
+        return out;
+    }
+    std::string Bytes(size_t changed = SIZE_MAX, const std::string& line = std::string()) const {
+        std::string out = marks;
+        for (size_t i = 0; i < lines.size(); ++i)
+            out += (i == changed ? Ascii(line) : lines[i]) + Ascii(ends[i]);
+        return out;
+    }
+};
+
+RandomOptionsFile MakeRandomOptionsFile(std::mt19937& random) {
+    auto below = [&random](unsigned n) { return unsigned(random() % n); };
+    RandomOptionsFile file;
+    file.encoding = int(below(3));
+    const char* const markRuns[] = {"", "\xEF\xBB\xBF", "\xEF\xBB\xBF\xEF\xBB\xBF"};
+    file.marks = file.encoding == 0   ? markRuns[below(3)]
+                 : file.encoding == 1 ? std::string("\xFF\xFE")
+                                      : std::string("\xFE\xFF");
+    const char* const ends[] = {"\n", "\r\n", "\r"};
+    const std::string startsNoOption = "#;abcxyzXYZ[";
+    const size_t count = below(9);
+    const size_t five = below(unsigned(count) + 2); // past the end: none
+    for (size_t i = 0; i < count; ++i) {
+        std::string line;
+        int key = 0;
+        if (i == five) {
+            key = 5;
+            line = file.Ascii("5 " + std::to_string(below(4)) + (below(2) ? " # on" : ""));
+        } else if (below(3) == 0) {
+            key = int(1 + below(9));
+            if (key == 5)
+                key = 9;
+            line = file.Ascii(std::to_string(key) + " " + std::to_string(int(random())));
+        } else {
+            // A first character no option starts with, then any but a line
+            // end or a zero.
+            line =
+                file.Ascii(std::string(1, startsNoOption[below(unsigned(startsNoOption.size()))]));
+            for (unsigned n = below(40); n > 0; --n) {
+                unsigned u = file.encoding == 0 ? 1 + below(255) : 1 + below(0xFFFF);
+                if (u == '\n' || u == '\r')
+                    u = 0xE9;
+                line += file.Unit(u);
+            }
+        }
+        file.lines.push_back(line);
+        file.keys.push_back(key);
+        file.ends.push_back(i + 1 == count && below(3) == 0 ? "" : ends[below(3)]);
+    }
+    return file;
+}
+
+// The change of one option keeps every byte it does not replace, over many
+// random files: only the line the option is read from changes; an option
+// the file lacks goes before the first line of a greater key, else last,
+// in the file's first line end.
+TEST_F(UserOptions, AChangeKeepsEveryOtherByteOfRandomFiles) {
+    std::mt19937 random(188);
+    for (int round = 0; round < 500; ++round) {
+        const RandomOptionsFile file = MakeRandomOptionsFile(random);
+        const std::string before = file.Bytes();
+        WriteFile(before);
+        AEUserPrefs().SetOGLRenderState(7);
+
+        std::string want;
+        const auto five = std::find(file.keys.begin(), file.keys.end(), 5);
+        if (five != file.keys.end()) {
+            want = file.Bytes(size_t(five - file.keys.begin()), "5 7");
+        } else {
+            std::string lineEnd = "\n";
+            for (const std::string& end : file.ends)
+                if (!end.empty()) {
+                    lineEnd = end;
+                    break;
+                }
+            RandomOptionsFile added = file;
+            const auto greater =
+                std::find_if(file.keys.begin(), file.keys.end(), [](int key) { return key > 5; });
+            const size_t at = size_t(greater - file.keys.begin());
+            if (at == added.lines.size() && !added.ends.empty() && added.ends.back().empty())
+                added.ends.back() = lineEnd;
+            added.lines.insert(added.lines.begin() + ptrdiff_t(at), file.Ascii("5 7"));
+            added.ends.insert(added.ends.begin() + ptrdiff_t(at), lineEnd);
+            added.keys.insert(added.keys.begin() + ptrdiff_t(at), 5);
+            want = added.Bytes();
+        }
+        ASSERT_EQ(want, ScratchFolder::Read(Path())) << "round " << round;
+        EXPECT_EQ(7u, AEUserPrefs().GetOGLRenderState()) << "round " << round;
+    }
 }
 
 TEST_F(UserOptions, AnUnchangedValueWritesNothing) {
