@@ -193,6 +193,7 @@ void TellStop(int signal) {
 }
 
 void OnStopSignal(int signal) {
+    const int interrupted = errno;
     int none = 0;
     // The Ctrl-C that stops the run also ends a `| tee` its messages go
     // through: a write into that closed pipe must fail and no more, so that
@@ -206,6 +207,7 @@ void OnStopSignal(int signal) {
     RequestUserAbort();
     if (gBoundSet)
         alarm(kStopBoundSeconds);
+    errno = interrupted;
 }
 
 void OnBound(int) {
@@ -263,13 +265,20 @@ bool StopSignals::Stopped() const {
 }
 
 int StopSignals::MakeTemporary(std::string& pattern) {
-    int none = kNone;
-    if (!gTemporary.compare_exchange_strong(none, kMaking)) {
+    // One write at a time: a temporary still held is a finished write's.
+    int none = kNone, held = kHeld;
+    if (!gTemporary.compare_exchange_strong(none, kMaking) &&
+        !gTemporary.compare_exchange_strong(held, kMaking)) {
         errno = ECANCELED;
         return -1;
     }
-    const int fd = pattern.size() < sizeof gTemporaryPath ? mkstemp(pattern.data()) : -1;
-    const int error = fd < 0 && pattern.size() >= sizeof gTemporaryPath ? ENAMETOOLONG : errno;
+    if (pattern.size() >= sizeof gTemporaryPath) {
+        Leave(kMaking, kNone);
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    const int fd = mkstemp(pattern.data());
+    const int error = errno;
     if (fd >= 0)
         std::memcpy(gTemporaryPath, pattern.c_str(), pattern.size() + 1);
     Leave(kMaking, fd >= 0 ? kHeld : kNone);
