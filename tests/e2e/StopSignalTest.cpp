@@ -673,7 +673,8 @@ TEST(StopSignal, AFrameOrLayerThatIsNoRegularFileIsRefusedInWordsWithoutWaiting)
 }
 
 // A frame that an effect takes long to draw: Film Damage's dirt at its
-// densest and largest (some 15 s on four workers for a 640x480 frame).
+// densest and largest (some 15 s for a 320x240 frame on one worker, and for
+// a 640x480 frame on four).
 std::vector<std::string> LongFilmDamage(const std::string& in, const std::string& out) {
     return {"render", "ZKT Film Damage",
             "-i",     in,
@@ -753,8 +754,11 @@ std::string Signals(const SignalledRun& run) {
 TEST(StopSignal, ALongEffectEndsPromptlyWithinTheBoundOrAtTheSecondSignal) {
     ScratchFolder scratch;
     std::string error;
-    const std::string in = scratch / "plate.png";
-    ASSERT_TRUE(hostinput::WriteFrame(in, 640, 480, error)) << error;
+    // On one worker a 320x240 frame, whose particles each take a moment;
+    // on four a 640x480 frame, so that the bands run on well past the bound.
+    const std::string small = scratch / "small.png", large = scratch / "large.png";
+    ASSERT_TRUE(hostinput::WriteFrame(small, 320, 240, error)) << error;
+    ASSERT_TRUE(hostinput::WriteFrame(large, 640, 480, error)) << error;
     const double bound = zkthost::kStopBoundSeconds + 1.5;
     std::vector<SignalledRun> runs = {
         {{SIGINT}, 1.5},    {{SIGTERM}, 1.5},         {{SIGINT}, bound},
@@ -765,6 +769,7 @@ TEST(StopSignal, ALongEffectEndsPromptlyWithinTheBoundOrAtTheSecondSignal) {
         const std::string out = scratch.MakeFolder("out" + std::to_string(i));
         const int fd = open((scratch / ("said" + std::to_string(i))).c_str(),
                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const std::string& in = workers[i] == std::string("1") ? small : large;
         runs[i].child = StartHost(scratch, LongFilmDamage(in, out + "/fd.png"), fd, workers[i]);
         close(fd);
         ASSERT_GT(runs[i].child, 0);
