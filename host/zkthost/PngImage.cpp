@@ -7,6 +7,8 @@
 #include "HostMemory.h"
 #include "PixelDepth.h"
 
+#include "zktport/FileKinds.h"
+
 #include <png.h>
 #include <spng.h>
 #include <zlib.h>
@@ -20,6 +22,7 @@
 #include <memory>
 #include <new>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,8 +121,28 @@ struct DecodeContext {
 } // namespace
 
 bool PngFrame::Read(const std::string& path, std::string& error) {
-    File file{std::fopen(path.c_str(), "rb")};
+    // Only a regular file is opened: a FIFO, a device or a folder would
+    // make the open or the read wait, or never end (a pipe cannot be read
+    // from its start again either). The open does not wait, so that a FIFO
+    // put in the file's place after the look is refused as well.
+    auto refused = [&](const struct stat& st) {
+        const char* kind = zkt_file_kind(st.st_mode);
+        if (kind)
+            error = path + " is " + kind + ", not a regular file";
+        return kind != nullptr;
+    };
+    struct stat st = {};
+    if (::stat(path.c_str(), &st) == 0 && refused(st))
+        return false;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 && fstat(fd, &st) == 0 && refused(st)) {
+        close(fd);
+        return false;
+    }
+    File file{fd >= 0 ? fdopen(fd, "rb") : nullptr};
     if (!file.f) {
+        if (fd >= 0)
+            close(fd);
         error = "cannot open " + path;
         return false;
     }
@@ -247,8 +270,16 @@ const PF_LayerDef* PngFrame::World(bool deep) {
     return &w;
 }
 
+int WriteStops::MakeTemporary(std::string& pattern) {
+    return mkstemp(pattern.data());
+}
+
+bool WriteStops::Rename(const std::string& temporary, const std::string& path) {
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
 bool PngFrame::Write(const std::string& path, const PF_LayerDef& world, std::string& error,
-                     bool (*stopped)()) {
+                     WriteStops* asked) {
     if (!world.data || world.width <= 0 || world.height <= 0) {
         error = "no pixels to write to " + path;
         return false;
@@ -282,8 +313,10 @@ bool PngFrame::Write(const std::string& path, const PF_LayerDef& world, std::str
         const std::string parent = std::filesystem::path(path).parent_path().string();
         return parent.empty() ? std::string(".") : parent;
     }();
+    WriteStops plain;
+    WriteStops& stops = asked ? *asked : plain;
     auto stop = [&] {
-        if (!stopped || !stopped())
+        if (!stops.Stopped())
             return false;
         error = "stopped writing " + path + " at a signal; the frame is not written";
         return true;
@@ -292,7 +325,9 @@ bool PngFrame::Write(const std::string& path, const PF_LayerDef& world, std::str
         return false;
     std::string temporary =
         folder + "/." + std::filesystem::path(path).filename().string() + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
+    const int fd = stops.MakeTemporary(temporary);
+    if (fd < 0 && errno == ECANCELED && stop())
+        return false;
     if (fd < 0) {
         error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
@@ -312,6 +347,7 @@ bool PngFrame::Write(const std::string& path, const PF_LayerDef& world, std::str
         if (file.f)
             std::fclose(file.f);
         file.f = nullptr;
+        stops.GiveUp(temporary);
         if (unlink(temporary.c_str()) != 0 && errno != ENOENT)
             error += "; its temporary file " + temporary +
                      " is left (it cannot be removed: " + std::strerror(errno) + ")";
@@ -376,8 +412,11 @@ bool PngFrame::Write(const std::string& path, const PF_LayerDef& world, std::str
         return failed("cannot write", errno);
     if (stop())
         return discard();
-    if (std::rename(temporary.c_str(), path.c_str()) != 0)
+    if (!stops.Rename(temporary, path)) {
+        if (errno == ECANCELED && stop())
+            return discard();
         return failed("cannot write", errno);
+    }
     return true;
 }
 

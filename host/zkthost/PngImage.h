@@ -17,9 +17,27 @@ namespace zkthost {
 uint16_t PngToHost16(uint16_t v);
 uint16_t Host16ToPng(uint16_t v);
 
+// What a frame's write asks of a run that a stop signal can end: whether
+// to stop, between rows; and its temporary file is made, renamed over the
+// frame and given up through it, so that a stop that ends the process at
+// once finds the temporary to remove and knows whether the frame is whole.
+// As it is, it never stops and uses the plain file calls.
+class WriteStops {
+public:
+    virtual ~WriteStops() = default;
+    virtual bool Stopped() const { return false; }
+    // mkstemp on pattern; -1 with errno (ECANCELED: the process is ending).
+    virtual int MakeTemporary(std::string& pattern);
+    // rename; false with errno, the temporary then still held.
+    virtual bool Rename(const std::string& temporary, const std::string& path);
+    // Before the writer removes the temporary itself.
+    virtual void GiveUp(const std::string&) {}
+};
+
 class PngFrame {
 public:
-    // Reads a PNG; false with a message on any failure, also when the size
+    // Reads a PNG; false with a message on any failure (a name that is no
+    // regular file is refused before it is opened), also when the size
     // the file declares does not fit the host's memory budget
     // (HostMemory::kLargestImage when no budget is set).
     bool Read(const std::string& path, std::string& error);
@@ -27,10 +45,10 @@ public:
     // a temporary file in the same folder, renamed over path once written,
     // flushed and closed. On failure path is as it was and error names it
     // with the system's reason, and names the temporary when it cannot be
-    // removed. When stopped answers true between rows (a stop signal came),
+    // removed. When stops answers true between rows (a stop signal came),
     // the write ends there the same way.
     static bool Write(const std::string& path, const PF_LayerDef& world, std::string& error,
-                      bool (*stopped)() = nullptr);
+                      WriteStops* stops = nullptr);
 
     int32_t Width() const { return fWidth; }
     int32_t Height() const { return fHeight; }

@@ -568,12 +568,12 @@ public:
     RenderRun(const RenderRequest& request, const RenderPlan& plan, std::ostream& out,
               std::ostream& rawErr, bool terminal)
         : fRequest(request), fPlan(plan), fOut(out), fMessages(rawErr, terminal), fErr(&fMessages),
-          fInputFrames(request.input) {}
+          fTellsOnStderr(&rawErr == &std::cerr), fInputFrames(request.input) {}
 
     int Run(const std::string& file, HostWrapper wrapper) {
         if (Load(file, wrapper) && SizeClip(wrapper)) {
             ClearUserAbort();
-            fStopSignals.emplace();
+            fStopSignals.emplace(StoppedLine());
             fAlerts.emplace();
             if (SetUp()) {
                 RenderFrames();
@@ -582,7 +582,7 @@ public:
             }
             // The run is over: from here a signal ends the process as the
             // system does, and one caught before is told below.
-            fStopSignals.reset();
+            fStopSignals->EndCatching();
         }
         return TellEnd();
     }
@@ -932,9 +932,10 @@ private:
         fWriting.frame = frame;
         fWriting.error =
             std::async(std::launch::async, [path = FramePath(fRequest.output, int32_t(frame)),
-                                            w = fWriting.world] {
+                                            w = fWriting.world, stops = &*fStopSignals] {
+                KeepStopSignalsOff();
                 std::string error;
-                return PngFrame::Write(path, w, error, UserAbortRequested) ? std::string() : error;
+                return PngFrame::Write(path, w, error, stops) ? std::string() : error;
             });
     }
 
@@ -1029,20 +1030,7 @@ private:
                             : "cancelled");
         if (fCancelStatus && !failed)
             fErr << " (status " << fCancelStatus << ")";
-        if (fWritten == 0)
-            fErr << "; no frame written";
-        else if (fWritten == 1)
-            fErr << "; frame " << fPlan.first << " written, complete";
-        else
-            fErr << "; frames " << fPlan.first << "-" << fPlan.first + fWritten - 1
-                 << " written, each complete";
-        const int64_t next = fPlan.first + fWritten;
-        if (next <= fPlan.last && fPlan.atTime)
-            fErr << "; to finish: --time " << fPlan.hostTime;
-        else if (next <= fPlan.last)
-            fErr << "; to finish: --frames " << next
-                 << (next < fPlan.last ? "-" + std::to_string(fPlan.last) : std::string());
-        fErr << "\n";
+        fErr << WrittenAndLeft(StoppedLine(), fWritten) << "\n";
         fMessages.EndProgress();
         return code;
     }
@@ -1135,6 +1123,11 @@ private:
         return fCurrent >= 0 ? "frame " + std::to_string(fCurrent) + ": " : std::string();
     }
 
+    // What the run's last line needs, also where a stop ends the process.
+    StoppedRun StoppedLine() const {
+        return StoppedRun{fPlan.first, fPlan.last, fPlan.atTime, fPlan.hostTime, fTellsOnStderr};
+    }
+
     // The frames it could not read are the cause of a frame's failure.
     bool SayUnread() {
         for (const std::string& line : fUnread)
@@ -1178,11 +1171,14 @@ private:
              << "): " << reason << "; to render it, " << remedy << "\n";
     }
 
+    // Its bound outlasts all else of the run (the effect's unloading too).
+    std::optional<StopSignals> fStopSignals;
     const RenderRequest& fRequest;
     const RenderPlan& fPlan;
     std::ostream& fOut;
     MessageBuf fMessages;
     std::ostream fErr;
+    bool fTellsOnStderr;
     std::string fEffectName;
     int fBpc = 8;
     HostOptions fOptions;
@@ -1192,7 +1188,6 @@ private:
     std::optional<PluginModule> fModule;
     FrameSource fInputFrames;
     std::optional<EffectInstance> fInstance;
-    std::optional<StopSignals> fStopSignals;
     std::optional<AlertLog> fAlerts;
     struct Write {
         std::future<std::string> error;

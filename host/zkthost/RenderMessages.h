@@ -2,6 +2,8 @@
 // the alerts the effect raises.
 #pragma once
 
+#include "StopSignals.h"
+
 #include "zktport/Alerts.h"
 
 #include <cstdint>
@@ -53,11 +55,13 @@ public:
         }
         fTo << "\rzkt-host: rendered frame " << index << " of " << count << std::flush;
         fOpen = true;
+        NoteOpenProgressLine(true);
     }
     void EndProgress() {
         if (fOpen)
             fTo << "\n" << std::flush;
         fOpen = false;
+        NoteOpenProgressLine(false);
     }
 
 protected:

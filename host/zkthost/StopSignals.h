@@ -4,26 +4,70 @@
 // look at that note, so every frame is whole or not there. From the first
 // signal caught on, a closed pipe (a `| tee` the same Ctrl-C ended) fails a
 // write instead of ending the process, which then ends by the signal caught.
+//
+// The first signal also sets a bound: a run that has not ended within
+// kStopBoundSeconds of it (an effect that checks no abort for long, a write
+// that waits on a pipe no one reads) is ended by that signal, its frame in
+// progress abandoned, its temporary file removed and its last line told.
+// A second signal ends the process at once the same way, by that signal.
 #pragma once
+
+#include "PngImage.h"
+
+#include <cstdint>
+#include <string>
 
 namespace zkthost {
 
-class StopSignals {
+constexpr int kStopBoundSeconds = 3;
+
+// What a run's last line says when a stop ends the process before the run
+// can say it: the frames it renders, in order.
+struct StoppedRun {
+    int64_t first = 0, last = 0;
+    bool atTime = false; // one frame at --time hostTime
+    int32_t hostTime = 0;
+    bool tell = false; // the line goes to stderr (the run's messages go there)
+};
+
+class StopSignals : public WriteStops {
 public:
     // Catches the three, except one the process was started ignoring (under
     // nohup, or as a background job), which stays ignored. Forgets any
     // signal an earlier render caught, and puts SIGPIPE back as it was
     // before that signal.
-    StopSignals();
-    // Puts back what was there.
+    explicit StopSignals(const StoppedRun& run);
+    // Puts back what was there; the bound ends with it.
     ~StopSignals();
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
+
+    // The run tells its own end from here: the three end the process as the
+    // system does, and the bound, once set, still holds until the run is
+    // gone.
+    void EndCatching();
+
+    // The frame writes of the run, one at a time.
+    bool Stopped() const override;
+    int MakeTemporary(std::string& pattern) override;
+    bool Rename(const std::string& temporary, const std::string& path) override;
+    void GiveUp(const std::string& temporary) override;
 };
+
+// How a run's last line ends: the frames written of its first ones and the
+// option that finishes it ("; frames 1001-1003 written, each complete; to
+// finish: --frames 1004-1006").
+std::string WrittenAndLeft(const StoppedRun& run, int64_t written);
 
 // The first stop signal caught since the last StopSignals was made; 0 if none.
 int CaughtStopSignal();
 // "SIGINT", "SIGTERM" or "SIGHUP".
 const char* StopSignalName(int signal);
+// In a thread of the run's own (a frame's writer): no stop signal is
+// handled there, so that a stop never waits on the thread it interrupts.
+void KeepStopSignalsOff();
+// Whether a progress line is open on the terminal: a stop's last line
+// then begins on a line of its own.
+void NoteOpenProgressLine(bool open);
 
 } // namespace zkthost

@@ -6,6 +6,7 @@
 #include "HostInputFrame.h"
 #include "PngImage.h"
 #include "ScratchFolder.h"
+#include "StopSignals.h"
 #include "StoppedRunLine.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +19,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -452,6 +457,396 @@ TEST(StopSignal, AScriptWhoseRenderGoesThroughAPipeStopsAtCtrlC) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT)
             << "wait status " << status << ": " << ScratchFolder::Read(log);
         EXPECT_EQ("", ScratchFolder::Read(steps));
+    }
+}
+
+} // namespace
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// zkt-host started with args, its settings in the scratch folder, stderr
+// into errFd (a file or a pipe), the stop signals at their defaults.
+pid_t StartHost(const ScratchFolder& scratch, std::vector<std::string> args, int errFd,
+                const std::string& cpus = std::string()) {
+    args.insert(args.begin(), {ZKT_TEST_HOST, "--plugins", kDir});
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::string home = "ZKT_HOME=" + (scratch / "home");
+    std::string workers = "ZKT_CPUS=" + cpus;
+    std::vector<char*> envp = {home.data()};
+    if (!cpus.empty())
+        envp.push_back(workers.data());
+    envp.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(errFd, 2);
+        DefaultStopSignals();
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    return child;
+}
+
+// The child's wait status once it ends, or -1 when it has not ended by the
+// deadline (then it is killed).
+int WaitUntil(pid_t child, Clock::time_point deadline) {
+    int status = 0;
+    while (Clock::now() < deadline) {
+        if (waitpid(child, &status, WNOHANG) == child)
+            return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return -1;
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A frame of the sequence, a neighbour frame an effect reads, a layer's
+// file and the one input that are no regular file (a FIFO, a folder, a
+// device, a socket) are refused in words before they are opened: the run
+// never waits on them, the frames before are written and the last line
+// says where to pick the run up.
+TEST(StopSignal, AFrameOrLayerThatIsNoRegularFileIsRefusedInWordsWithoutWaiting) {
+    ScratchFolder scratch;
+    std::string error;
+    const std::string seq = scratch.MakeFolder("seq"), lay = scratch.MakeFolder("lay");
+    for (int frame : {1001, 1002, 1003, 1005}) {
+        ASSERT_TRUE(
+            hostinput::WriteFrame(seq + "/s" + std::to_string(frame) + ".png", 16, 12, error))
+            << error;
+        ASSERT_TRUE(
+            hostinput::WriteFrame(lay + "/l" + std::to_string(frame) + ".png", 16, 12, error))
+            << error;
+    }
+    const std::string fifo = scratch / "fifo.png", folder = scratch.MakeFolder("folder.png");
+    const std::string device = scratch / "device.png", socketFile = scratch / "socket.png";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0644));
+    ASSERT_EQ(0, symlink("/dev/null", device.c_str()));
+    {
+        const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketFile.c_str(), sizeof address.sun_path - 1);
+        ASSERT_EQ(0, bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address)) << socketFile;
+        close(s);
+    }
+    const std::string plate = scratch / "plate.png";
+    ASSERT_TRUE(hostinput::WriteFrame(plate, 16, 12, error)) << error;
+    const struct Case {
+        std::string what; // the name in the place of a file
+        const char* kind;
+        std::vector<std::string> render; // after "render"
+        std::string said;                // the line that refuses it
+        std::string last;                // the run's last line
+    } cases[] = {
+        {fifo,
+         "a FIFO",
+         {"ZKT Brightness-Contrast", "-i", seq + "/s####.png", "-o", "OUT/b####.png", "--frames",
+          "1001-1005"},
+         "zkt-host: frame 1004: ZKT Brightness-Contrast reads frame 1004: SEQ is a FIFO, not a "
+         "regular file",
+         "zkt-host: stopped at frame 1004 (exit 1); frames 1001-1003 written, each complete; to "
+         "finish: --frames 1004-1005"},
+        {folder,
+         "a folder",
+         {"ZKT Brightness-Contrast", "-i", seq + "/s####.png", "-o", "OUT/b####.png", "--frames",
+          "1003-1005"},
+         "zkt-host: frame 1004: ZKT Brightness-Contrast reads frame 1004: SEQ is a folder, not a "
+         "regular file",
+         "zkt-host: stopped at frame 1004 (exit 1); frame 1003 written, complete; to finish: "
+         "--frames 1004-1005"},
+        {device,
+         "a device",
+         {"ZKT Brightness-Contrast", "-i", seq + "/s####.png", "-o", "OUT/b####.png", "--frames",
+          "1004"},
+         "zkt-host: frame 1004: ZKT Brightness-Contrast reads frame 1004: SEQ is a device, not a "
+         "regular file",
+         ""},
+        {socketFile,
+         "a socket",
+         {"ZKT Brightness-Contrast", "-i", seq + "/s####.png", "-o", "OUT/b####.png", "--frames",
+          "1004"},
+         "zkt-host: frame 1004: ZKT Brightness-Contrast reads frame 1004: SEQ is a socket, not a "
+         "regular file",
+         ""},
+        // The neighbour that frame 1003 reads.
+        {fifo,
+         "a FIFO",
+         {"ZKT Motion Blur", "-i", seq + "/s####.png", "-o", "OUT/m####.png", "--frames", "1003"},
+         "zkt-host: frame 1003: ZKT Motion Blur reads frame 1004: SEQ is a FIFO, not a regular "
+         "file",
+         ""},
+        // A layer's sequence, and a layer of one file.
+        {fifo,
+         "a FIFO",
+         {"ZKT Composite", "-i", seq + "/s####.png", "-o", "OUT/c####.png", "--frames", "1003-1004",
+          "--bpc", "8", "--layer", "Mix Layer=" + lay + "/l####.png"},
+         "zkt-host: frame 1004: ZKT Composite reads frame 1004 of layer Mix Layer: LAY is a FIFO, "
+         "not a regular file",
+         "zkt-host: stopped at frame 1004 (exit 1); frame 1003 written, complete; to finish: "
+         "--frames 1004"},
+        {fifo,
+         "a FIFO",
+         {"ZKT Composite", "-i", plate, "-o", "OUT/c.png", "--bpc", "8", "--layer",
+          "Mix Layer=" + fifo},
+         "zkt-host: no image " + fifo + " for Mix Layer: " + fifo +
+             " is a FIFO, not a regular file",
+         ""},
+        // The one input, a FIFO (no pipe is read from its start again) or a
+        // device.
+        {fifo,
+         "a FIFO",
+         {"ZKT Brightness-Contrast", "-i", fifo, "-o", "OUT/b.png"},
+         "zkt-host: frame 0: ZKT Brightness-Contrast reads frame 0: " + fifo +
+             " is a FIFO, not a regular file",
+         ""},
+        {"/dev/zero",
+         "a device",
+         {"ZKT Brightness-Contrast", "-i", "/dev/zero", "-o", "OUT/b.png"},
+         "zkt-host: frame 0: ZKT Brightness-Contrast reads frame 0: /dev/zero is a device, not a "
+         "regular file",
+         ""},
+    };
+    const std::string said = scratch / "said.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.render[0] + " over " + c.kind + ": " + c.said);
+        const std::string out = scratch / "out";
+        fs::remove_all(out);
+        fs::create_directories(out);
+        // The name that is no file stands where the sequences' frame 1004 is.
+        const std::string seqFrame = seq + "/s1004.png", layFrame = lay + "/l1004.png";
+        fs::remove(seqFrame);
+        fs::remove(layFrame);
+        const bool layer = c.said.find(" of layer ") != std::string::npos;
+        if (c.what != "/dev/zero")
+            fs::create_symlink(c.what, layer ? layFrame : seqFrame);
+        if (layer) {
+            ASSERT_TRUE(hostinput::WriteFrame(seqFrame, 16, 12, error)) << error;
+        }
+        std::vector<std::string> args = {"render"};
+        for (std::string word : c.render) {
+            if (word.rfind("OUT/", 0) == 0)
+                word = out + word.substr(3);
+            args.push_back(word);
+        }
+        auto named = [&](std::string line) {
+            for (auto [from, to] :
+                 {std::pair<std::string, std::string>{"SEQ", seqFrame}, {"LAY", layFrame}})
+                if (size_t at = line.find(" " + from + " "); at != std::string::npos)
+                    line.replace(at + 1, from.size(), to);
+            return line;
+        };
+        const int fd = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const pid_t child = StartHost(scratch, args, fd);
+        close(fd);
+        ASSERT_GT(child, 0);
+        const int status = WaitUntil(child, Clock::now() + std::chrono::seconds(10));
+        const std::string text = ScratchFolder::Read(said);
+        ASSERT_NE(-1, status) << "the run waited: " << text;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1)
+            << "wait status " << status << ": " << text;
+        EXPECT_NE(std::string::npos, text.find(named(c.said) + "\n")) << text;
+        if (!c.last.empty()) {
+            EXPECT_EQ(c.last, LastLine(text)) << text;
+        }
+        for (const std::string& entry : Entries(out))
+            EXPECT_NE('.', entry[0]) << "a temporary file is left: " << entry;
+        fs::remove(seqFrame);
+        fs::remove(layFrame);
+    }
+}
+
+// A frame that an effect takes long to draw: Film Damage's dirt at its
+// densest and largest (some 15 s for a 320x240 frame on one worker, and for
+// a 640x480 frame on four).
+std::vector<std::string> LongFilmDamage(const std::string& in, const std::string& out) {
+    return {"render", "ZKT Film Damage",
+            "-i",     in,
+            "-o",     out,
+            "--set",  "Dirt Density=1000",
+            "--set",  "Dirt Random Seed=10000",
+            "--set",  "Min Dirt Radius=20",
+            "--set",  "Max Dirt Radius=50",
+            "--set",  "Dirt Complexity=300",
+            "--set",  "Dirt Gradient=100"};
+}
+
+// A run sent its signals, 300 ms apart, once it is ready (catching them,
+// and whatever more the test waits for) and 300 ms on.
+struct SignalledRun {
+    std::vector<int> signals;
+    double within; // seconds from the last signal
+    pid_t child = -1;
+    std::function<bool()> ready = [] { return true; };
+    Clock::time_point last = {};
+    int status = -1; // -1: still running 20 s after the last signal
+    double took = 0;
+};
+
+// The runs side by side, so that the waits for the bound overlap.
+void SignalAll(std::vector<SignalledRun>& runs) {
+    for (SignalledRun& run : runs) {
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < deadline && !(Catches(run.child, SIGINT) && run.ready()))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (size_t k = 0; k < 2; ++k) {
+        if (k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        for (SignalledRun& run : runs)
+            if (k < run.signals.size()) {
+                run.last = Clock::now();
+                kill(run.child, run.signals[k]);
+            }
+    }
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    for (bool waiting = true; waiting && Clock::now() < deadline;) {
+        waiting = false;
+        for (SignalledRun& run : runs) {
+            if (run.status != -1)
+                continue;
+            int status = 0;
+            if (waitpid(run.child, &status, WNOHANG) == run.child) {
+                run.status = status;
+                run.took = SecondsSince(run.last);
+            } else {
+                waiting = true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (SignalledRun& run : runs)
+        if (run.status == -1) {
+            kill(run.child, SIGKILL);
+            waitpid(run.child, nullptr, 0);
+        }
+}
+
+std::string Signals(const SignalledRun& run) {
+    std::string names;
+    for (int signal : run.signals)
+        names += std::string(names.empty() ? "" : " then ") + zkthost::StopSignalName(signal);
+    return names;
+}
+
+// SIGINT or SIGTERM into a render of an effect that takes long, once or
+// twice: the run ends by the signal that ended it, the frame not written
+// and its last line told. On one worker the effect asks for the abort
+// often and stops at once; on four its bands run on, and the run ends
+// within the bound from the first signal, or at once at the second.
+TEST(StopSignal, ALongEffectEndsPromptlyWithinTheBoundOrAtTheSecondSignal) {
+    ScratchFolder scratch;
+    std::string error;
+    // On one worker a 320x240 frame, whose particles each take a moment;
+    // on four a 640x480 frame, so that the bands run on well past the bound.
+    const std::string small = scratch / "small.png", large = scratch / "large.png";
+    ASSERT_TRUE(hostinput::WriteFrame(small, 320, 240, error)) << error;
+    ASSERT_TRUE(hostinput::WriteFrame(large, 640, 480, error)) << error;
+    const double bound = zkthost::kStopBoundSeconds + 1.5;
+    std::vector<SignalledRun> runs = {
+        {{SIGINT}, 1.5},    {{SIGTERM}, 1.5},         {{SIGINT}, bound},
+        {{SIGTERM}, bound}, {{SIGTERM, SIGINT}, 1.0}, {{SIGINT, SIGINT}, 1.0},
+    };
+    const char* workers[] = {"1", "1", "4", "4", "4", "4"};
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const std::string out = scratch.MakeFolder("out" + std::to_string(i));
+        const int fd = open((scratch / ("said" + std::to_string(i))).c_str(),
+                            O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const std::string& in = workers[i] == std::string("1") ? small : large;
+        runs[i].child = StartHost(scratch, LongFilmDamage(in, out + "/fd.png"), fd, workers[i]);
+        close(fd);
+        ASSERT_GT(runs[i].child, 0);
+    }
+    SignalAll(runs);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const SignalledRun& run = runs[i];
+        const int ending = run.signals.back();
+        SCOPED_TRACE(std::string("ZKT_CPUS=") + workers[i] + ", " + Signals(run));
+        const std::string text = ScratchFolder::Read(scratch / ("said" + std::to_string(i)));
+        ASSERT_NE(-1, run.status) << "still running 20 s after the signal: " << text;
+        EXPECT_LT(run.took, run.within) << text;
+        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == ending)
+            << "wait status " << run.status << ": " << text;
+        const std::string last = LastLine(text);
+        EXPECT_EQ(0u, last.rfind(std::string("zkt-host: interrupted by ") +
+                                 zkthost::StopSignalName(ending)))
+            << text;
+        EXPECT_NE(std::string::npos, last.find("; no frame written; to finish: --frames 0"))
+            << text;
+        EXPECT_TRUE(Entries(scratch / ("out" + std::to_string(i))).empty()) << text;
+    }
+}
+
+// A run that waits on what it writes to stderr (a pipe no one reads, as
+// `2>&1 | less` that the user leaves): a stop signal ends it by the signal
+// within the bound, and a second one at once; its last line cannot be
+// told there and is not waited for. The frame written before is whole and
+// no temporary is left.
+TEST(StopSignal, ARunWaitingOnAFullPipeEndsWithinTheBoundOrAtTheSecondSignal) {
+    ScratchFolder scratch;
+    std::string error;
+    const std::string in = scratch / "small.png";
+    ASSERT_TRUE(hostinput::WriteFrame(in, 16, 12, error)) << error;
+    const double bound = zkthost::kStopBoundSeconds + 1.5;
+    std::vector<SignalledRun> runs = {
+        {{SIGINT}, bound},
+        {{SIGTERM}, bound},
+        {{SIGINT, SIGTERM}, 1.0},
+        {{SIGTERM, SIGTERM}, 1.0},
+    };
+    std::vector<int> readEnds;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const std::string out = scratch.MakeFolder("out" + std::to_string(i));
+        int channel[2];
+        ASSERT_EQ(0, pipe(channel));
+        // Full before the run starts: its first progress line waits.
+        fcntl(channel[1], F_SETFL, O_NONBLOCK);
+        const std::string filler(4096, 'x');
+        while (write(channel[1], filler.data(), filler.size()) > 0) {
+        }
+        fcntl(channel[1], F_SETFL, 0);
+        runs[i].child = StartHost(scratch,
+                                  {"render", "ZKT Brightness-Contrast", "-i", in, "-o",
+                                   out + "/o####.png", "--frames", "1-3"},
+                                  channel[1]);
+        close(channel[1]);
+        readEnds.push_back(channel[0]);
+        ASSERT_GT(runs[i].child, 0);
+        // The first frame is told once it is whole.
+        runs[i].ready = [first = out + "/o0001.png"] { return fs::exists(first); };
+    }
+    SignalAll(runs);
+    for (int fd : readEnds)
+        close(fd);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const SignalledRun& run = runs[i];
+        const int ending = run.signals.back();
+        SCOPED_TRACE(Signals(run));
+        ASSERT_NE(-1, run.status) << "still running 20 s after the signal";
+        EXPECT_LT(run.took, run.within);
+        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == ending)
+            << "wait status " << run.status;
+        const std::string out = scratch / ("out" + std::to_string(i));
+        EXPECT_EQ(std::vector<std::string>{"o0001.png"}, Entries(out));
+        PngFrame whole;
+        EXPECT_TRUE(whole.Read(out + "/o0001.png", error)) << error;
     }
 }
 

@@ -46,6 +46,13 @@ struct Frame {
     PF_LayerDef world = {};
 };
 
+// A write's stop asked of a function; its temporary made as without a run.
+struct AskedStops : WriteStops {
+    explicit AskedStops(bool (*ask)()) : ask(ask) {}
+    bool Stopped() const override { return ask(); }
+    bool (*ask)();
+};
+
 struct Outcome {
     bool written;
     std::string error;
@@ -70,8 +77,9 @@ Outcome WriteInChild(const std::string& path, const PF_LayerDef& world, rlim_t l
         if (uid && (setgid(uid) != 0 || setuid(uid) != 0))
             _exit(3);
         std::string error;
+        AskedStops stops(stopped);
         const std::string answer =
-            (PngFrame::Write(path, world, error, stopped) ? "1" : "0") + error;
+            (PngFrame::Write(path, world, error, stopped ? &stops : nullptr) ? "1" : "0") + error;
         if (write(channel[1], answer.data(), answer.size()) < 0)
             _exit(2);
         _exit(0);
@@ -143,7 +151,8 @@ TEST(PngOutput, AStopAtAnyMomentOfTheWriteKeepsTheEarlierFileAndLeavesNoFragment
     const std::string kept = Bytes(path);
     gStopAsks = 0;
     gStopAt = 0;
-    ASSERT_TRUE(PngFrame::Write(path + ".full.png", frame.world, error, StopAtAsk)) << error;
+    AskedStops stopAtAsk(StopAtAsk);
+    ASSERT_TRUE(PngFrame::Write(path + ".full.png", frame.world, error, &stopAtAsk)) << error;
     fs::remove(path + ".full.png");
     const int asks = gStopAsks;
     ASSERT_GT(asks, 1);
@@ -152,7 +161,7 @@ TEST(PngOutput, AStopAtAnyMomentOfTheWriteKeepsTheEarlierFileAndLeavesNoFragment
         gStopAsks = 0;
         gStopAt = at;
         error.clear();
-        EXPECT_FALSE(PngFrame::Write(path, frame.world, error, StopAtAsk));
+        EXPECT_FALSE(PngFrame::Write(path, frame.world, error, &stopAtAsk));
         EXPECT_EQ("stopped writing " + path + " at a signal; the frame is not written", error);
         EXPECT_EQ(kept, Bytes(path));
         EXPECT_EQ(1, std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
@@ -205,7 +214,8 @@ TEST(PngOutput, ATemporaryThatCannotBeRemovedIsNamed) {
     }
     gStopAsks = 0;
     gStopAt = 0;
-    ASSERT_TRUE(PngFrame::Write(path + ".full.png", frame.world, error, StopAtAsk)) << error;
+    AskedStops stopAtAsk(StopAtAsk);
+    ASSERT_TRUE(PngFrame::Write(path + ".full.png", frame.world, error, &stopAtAsk)) << error;
     fs::remove(path + ".full.png");
     const int asks = gStopAsks;
     gLockedFolder = folder.string();

@@ -125,6 +125,8 @@ void FilmDamage::Render() {
     source->CopyTo(*destination, nullptr, GetHost());
     const bool scratches = GetKeyFrame().GetParamValue(kScratchesOn).GetLong() == 1;
     DrawDamage(*destination, scratches);
+    if (Aborted())
+        return;
     CopyAlphaInBands(GetHost(), *source, *destination, source->Box(), destination->Box(), 255, 0);
     const bool flicker = GetKeyFrame().GetParamValue(kFlickerOn).GetLong() == 1;
     const bool shake = GetKeyFrame().GetParamValue(kShakeOn).GetLong() != 0;
@@ -194,7 +196,7 @@ void FilmDamage::DrawDirtAndHair(PixWorld& image, BlitRows rows) {
     const ShortRect bounds(0, 0, SInt16(H), SInt16(W));
     if (dirt) {
         zkt_srand(unsigned(dirtSeed + f + 999));
-        for (long i = 0; i < dirtCount; ++i) {
+        for (long i = 0; i < dirtCount && !Aborted(); ++i) {
             CFilmDirt particle(&image, f, minDirtOpacity, maxDirtOpacity, minRadius, maxRadius,
                                complexity, gradient, W, H, dirtWhite, dirtBlack);
             particle.rows = rows;
@@ -203,13 +205,18 @@ void FilmDamage::DrawDirtAndHair(PixWorld& image, BlitRows rows) {
     }
     if (hair) {
         zkt_srand(unsigned(hairSeed + f + 1000));
-        for (long i = 0; i < hairCount; ++i) {
+        for (long i = 0; i < hairCount && !Aborted(); ++i) {
             CFilmHair particle(&image, f, minHairOpacity, maxHairOpacity, thickness, length, width,
                                W, H);
             particle.rows = rows;
             particle.Draw(f, &bounds, i);
         }
     }
+}
+
+bool FilmDamage::Aborted() {
+    Host* host = GetHost();
+    return host != nullptr && host->ProgressReport(0, 0);
 }
 
 void FilmDamage::GetScratchSchedule(float minLife, float maxLife, float density, long frame,
@@ -242,7 +249,7 @@ void FilmDamage::DrawScratches(PixWorld& image, BlitRows rows) {
     const int64_t births = ScratchBirthLimit(start, step, f);
     float t = start;
     long index = 1;
-    for (int64_t n = 0; t < float(f) && step != 0 && n < births; ++n) {
+    for (int64_t n = 0; t < float(f) && step != 0 && n < births && !Aborted(); ++n) {
         const int64_t key = TruncToSInt64(std::fabs(double(t)) * 497.0 + double(seed));
         zkt_srand(unsigned(uint64_t(key)));
         CVerticalScratch scratch(&image, f, long(TruncToSInt64(t)), index, TruncToSInt32(seed),

@@ -47,6 +47,9 @@ public:
 private:
     // Dirt and hairs, then the scratches when on, in bands of rows.
     void DrawDamage(PixWorld& image, bool scratches);
+    // The user's abort, asked before every particle: one can take long to
+    // draw. Bands on the queue's threads never reach the host (they run on).
+    bool Aborted();
 
     long pixelWidth;
     long pixelHeight;
