@@ -137,15 +137,22 @@ private:
 } // namespace
 
 void SeedPresetSettings() {
+    // The longest "Presets" and "Documentation" texts the effects take. A
+    // longer one is refused with a warning and the effects go to the data
+    // folder and the maker's site, as they do without one: seeding it would
+    // only warn on every command of a user whose folders lie deep.
+    constexpr size_t kLongestPresets = 92;
+    constexpr size_t kLongestDocumentation = 253;
     char settings[4096] = {0};
     char data[4096] = {0};
     const size_t settingsLength = zkt_settings_folder(settings, sizeof settings);
     const size_t dataLength = zkt_data_folder(data, sizeof data);
-    if (dataLength > 0 && dataLength < sizeof data)
+    if (dataLength > 0 && dataLength <= kLongestPresets)
         SeedValue(HKEY_LOCAL_MACHINE, kProductKey, "Presets", data);
-    if (settingsLength > 0 && settingsLength < sizeof settings)
-        SeedValue(HKEY_LOCAL_MACHINE, kProductKey, "Documentation",
-                  std::string(settings) + "/Documentation");
+    const std::string documentation = std::string(settings) + "/Documentation";
+    if (settingsLength > 0 && settingsLength < sizeof settings &&
+        documentation.size() <= kLongestDocumentation)
+        SeedValue(HKEY_LOCAL_MACHINE, kProductKey, "Documentation", documentation);
 }
 
 EffectWindow::EffectWindow() : fWindow(zkt_create_window(kWidth, kHeight)) {
