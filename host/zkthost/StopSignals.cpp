@@ -234,8 +234,11 @@ StopSignals::StopSignals(const StoppedRun& run) {
     gBoundSet = sigaction(SIGALRM, &bound, &gAlarmPrevious) == 0;
     for (size_t i = 0; i < std::size(kStopSignals); ++i) {
         gInstalled[i] = false;
+        // SIGHUP ignored from the start is nohup's wish and stays so; a
+        // shell starts a script's background job with SIGINT ignored, yet a
+        // Ctrl-C or a kill -INT meant for the render must still stop it.
         if (sigaction(kStopSignals[i], nullptr, &gPrevious[i]) != 0 ||
-            gPrevious[i].sa_handler == SIG_IGN)
+            (kStopSignals[i] == SIGHUP && gPrevious[i].sa_handler == SIG_IGN))
             continue;
         struct sigaction action = {};
         action.sa_handler = OnStopSignal;

@@ -472,8 +472,10 @@ double SecondsSince(Clock::time_point start) {
 
 // zkt-host started with args, its settings in the scratch folder, stderr
 // into errFd (a file or a pipe), the stop signals at their defaults.
+// asBackgroundJob: started as a script's shell starts a background job,
+// with SIGINT and SIGQUIT ignored.
 pid_t StartHost(const ScratchFolder& scratch, std::vector<std::string> args, int errFd,
-                const std::string& cpus = std::string()) {
+                const std::string& cpus = std::string(), bool asBackgroundJob = false) {
     args.insert(args.begin(), {ZKT_TEST_HOST, "--plugins", kDir});
     std::vector<char*> argv;
     for (std::string& a : args)
@@ -489,6 +491,10 @@ pid_t StartHost(const ScratchFolder& scratch, std::vector<std::string> args, int
     if (child == 0) {
         dup2(errFd, 2);
         DefaultStopSignals();
+        if (asBackgroundJob) {
+            signal(SIGINT, SIG_IGN);
+            signal(SIGQUIT, SIG_IGN);
+        }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -750,7 +756,8 @@ std::string Signals(const SignalledRun& run) {
 // twice: the run ends by the signal that ended it, the frame not written
 // and its last line told. On one worker the effect asks for the abort
 // often and stops at once; on four its bands run on, and the run ends
-// within the bound from the first signal, or at once at the second.
+// within the bound from the first signal, or at once at the second. A
+// script's background job, started with SIGINT ignored, stops alike.
 TEST(StopSignal, ALongEffectEndsPromptlyWithinTheBoundOrAtTheSecondSignal) {
     ScratchFolder scratch;
     std::string error;
@@ -761,16 +768,18 @@ TEST(StopSignal, ALongEffectEndsPromptlyWithinTheBoundOrAtTheSecondSignal) {
     ASSERT_TRUE(hostinput::WriteFrame(large, 640, 480, error)) << error;
     const double bound = zkthost::kStopBoundSeconds + 1.5;
     std::vector<SignalledRun> runs = {
-        {{SIGINT}, 1.5},    {{SIGTERM}, 1.5},         {{SIGINT}, bound},
-        {{SIGTERM}, bound}, {{SIGTERM, SIGINT}, 1.0}, {{SIGINT, SIGINT}, 1.0},
+        {{SIGINT}, 1.5},          {{SIGTERM}, 1.5},        {{SIGINT}, bound}, {{SIGTERM}, bound},
+        {{SIGTERM, SIGINT}, 1.0}, {{SIGINT, SIGINT}, 1.0}, {{SIGINT}, 1.5},
     };
-    const char* workers[] = {"1", "1", "4", "4", "4", "4"};
+    const char* workers[] = {"1", "1", "4", "4", "4", "4", "1"};
+    const bool background[] = {false, false, false, false, false, false, true};
     for (size_t i = 0; i < runs.size(); ++i) {
         const std::string out = scratch.MakeFolder("out" + std::to_string(i));
         const int fd = open((scratch / ("said" + std::to_string(i))).c_str(),
                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const std::string& in = workers[i] == std::string("1") ? small : large;
-        runs[i].child = StartHost(scratch, LongFilmDamage(in, out + "/fd.png"), fd, workers[i]);
+        runs[i].child =
+            StartHost(scratch, LongFilmDamage(in, out + "/fd.png"), fd, workers[i], background[i]);
         close(fd);
         ASSERT_GT(runs[i].child, 0);
     }
@@ -778,7 +787,8 @@ TEST(StopSignal, ALongEffectEndsPromptlyWithinTheBoundOrAtTheSecondSignal) {
     for (size_t i = 0; i < runs.size(); ++i) {
         const SignalledRun& run = runs[i];
         const int ending = run.signals.back();
-        SCOPED_TRACE(std::string("ZKT_CPUS=") + workers[i] + ", " + Signals(run));
+        SCOPED_TRACE(std::string("ZKT_CPUS=") + workers[i] + ", " + Signals(run) +
+                     (background[i] ? ", a background job" : ""));
         const std::string text = ScratchFolder::Read(scratch / ("said" + std::to_string(i)));
         ASSERT_NE(-1, run.status) << "still running 20 s after the signal: " << text;
         EXPECT_LT(run.took, run.within) << text;
