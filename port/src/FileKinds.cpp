@@ -15,3 +15,10 @@ extern "C" const char* zkt_file_kind(mode_t mode) {
         return "a socket";
     return "an unknown kind of file";
 }
+
+extern "C" const char* zkt_path_kind(const char* path) {
+    struct stat st;
+    if (!path || stat(path, &st) != 0)
+        return nullptr;
+    return zkt_file_kind(st.st_mode);
+}

@@ -256,6 +256,14 @@ std::string CurrentDirectory() {
     return buffer.data();
 }
 
+// Refuses to open what is no regular file: EISDIR for a folder, EINVAL for
+// the others, as the settings files refuse them.
+HANDLE RefuseKind(mode_t mode) {
+    errno = S_ISDIR(mode) ? EISDIR : EINVAL;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+}
+
 } // namespace
 
 namespace zktport {
@@ -316,17 +324,24 @@ extern "C" HANDLE CreateFileA(const char* path, DWORD access, DWORD shareMode, v
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    const int fd = open(path, flags, 0666);
+    // Only a regular file is opened: a FIFO would wait for its other end
+    // and a device never ends. The name is looked at before it is opened,
+    // the open never waits, and the opened file is looked at again, so that
+    // one put in its place meanwhile is refused as well.
+    struct stat st;
+    if (disposition != CREATE_NEW && stat(path, &st) == 0 && !S_ISREG(st.st_mode))
+        return RefuseKind(st.st_mode);
+    const int fd = open(path, flags | O_NONBLOCK, 0666);
     if (fd < 0) {
         SetMissingError(path);
         return INVALID_HANDLE_VALUE;
     }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const bool looked = fstat(fd, &st) == 0;
+    if (!looked || !S_ISREG(st.st_mode)) {
         close(fd);
-        SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
+        return RefuseKind(looked ? st.st_mode : 0);
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     const bool sharesAll =
         (shareMode & (FILE_SHARE_READ | FILE_SHARE_WRITE)) == (FILE_SHARE_READ | FILE_SHARE_WRITE);
     if (!sharesAll) {

@@ -12,6 +12,11 @@ extern "C" {
 // "a FIFO", "a device", "a socket"; null for a regular file.
 const char* zkt_file_kind(mode_t mode);
 
+// The same for what path names, its links followed, without opening it;
+// null for a regular file and for a name that cannot be looked at (a
+// missing file: whoever opens it says so).
+const char* zkt_path_kind(const char* path);
+
 #ifdef __cplusplus
 }
 #endif
