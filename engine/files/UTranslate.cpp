@@ -5,11 +5,16 @@
 #include "platform/ProductKey.h"
 #include "platform/StringUtilities.h"
 
+#include "zktport/Alerts.h"
+#include "zktport/FileKinds.h"
 #include "zktport/Locale.h"
 #include "zktport/Registry.h"
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <mutex>
+#include <set>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -128,6 +133,22 @@ std::string PresetFolder() {
     return folder;
 }
 
+// A dictionary that is no file is never opened (a FIFO would wait for a
+// writer), and said once a process, though every reset reads it again.
+void TellNotAFile(const std::string& path, const char* kind) {
+    static std::mutex lock;
+    static std::set<std::string> told;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (!told.insert(path).second)
+            return;
+    }
+    const std::string words = "the translation dictionary " + path + " is not read: it is " + kind +
+                              ", not a regular file; the texts stay in English";
+    zkt_alert("Vornak FX", words.c_str(),
+              kZktAlertBeep | kZktAlertIconWarning | kZktAlertHostMessage);
+}
+
 } // namespace
 
 UTranslate::UTranslate() : fLoaded(false), fLanguage(kEnglish) {}
@@ -234,6 +255,10 @@ void UTranslate::ReadDictionary() {
     if (folder.empty())
         return;
     const std::string path = folder + "/Vornak Language Pack.ecs";
+    if (const char* kind = zkt_path_kind(path.c_str())) {
+        TellNotAFile(path, kind);
+        return;
+    }
     try {
         FileDescriptor file(path.c_str());
         FileData data(file, FileOpen::kReadAccess, 0, 0);
@@ -338,6 +363,7 @@ void UTranslate::ParseDictionaryFile(size_t count, const UInt16* units) {
     const size_t strings = FindTag(text, afterSettings, end, "<STRINGS>");
     const size_t sectionStart = After(strings, "<STRINGS>", end);
     const size_t sectionEnd = FindTag(text, sectionStart, end, "</STRINGS>");
+    std::vector<std::unique_ptr<Pair>> read;
     size_t at = sectionStart;
     while (at < sectionEnd) {
         const size_t entry = FindTag(text, at, sectionEnd, "<E>");
@@ -363,13 +389,38 @@ void UTranslate::ParseDictionaryFile(size_t count, const UInt16* units) {
             v = DecodeEntities(v);
             RemoveComments(k);
             RemoveComments(v);
-            size_t index = 0;
-            if (!FindTranslationIndex(k, index))
-                fDictionary.insert(fDictionary.begin() + static_cast<std::ptrdiff_t>(index),
-                                   std::make_unique<Pair>(Pair{k, v}));
+            read.push_back(std::make_unique<Pair>(Pair{std::move(k), std::move(v)}));
         }
         at = After(entryEnd, "</E>", sectionEnd);
     }
+    TakeEntries(read);
+}
+
+void UTranslate::TakeEntries(std::vector<std::unique_ptr<Pair>>& read) {
+    // Sorted once rather than inserted one by one, which took quadratic
+    // time for keys out of order; the stable sort keeps the file's order
+    // among equal keys, so the first entry for a key still wins.
+    auto less = [](const std::unique_ptr<Pair>& a, const std::unique_ptr<Pair>& b) {
+        return a->key < b->key;
+    };
+    std::stable_sort(read.begin(), read.end(), less);
+    read.erase(std::unique(read.begin(), read.end(),
+                           [](const std::unique_ptr<Pair>& a, const std::unique_ptr<Pair>& b) {
+                               return a->key == b->key;
+                           }),
+               read.end());
+    // Pairs the dictionary holds already came first and stay.
+    std::vector<std::unique_ptr<Pair>> merged;
+    merged.reserve(fDictionary.size() + read.size());
+    auto held = fDictionary.begin();
+    for (std::unique_ptr<Pair>& pair : read) {
+        while (held != fDictionary.end() && less(*held, pair))
+            merged.push_back(std::move(*held++));
+        if (held == fDictionary.end() || (*held)->key != pair->key)
+            merged.push_back(std::move(pair));
+    }
+    std::move(held, fDictionary.end(), std::back_inserter(merged));
+    fDictionary.swap(merged);
 }
 
 ZKT_END_NAMESPACE
