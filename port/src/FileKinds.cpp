@@ -1,6 +1,19 @@
 #include "zktport/FileKinds.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+int Refuse(mode_t mode) {
+    errno = S_ISDIR(mode) ? EISDIR : EINVAL;
+    return -1;
+}
+
+} // namespace
 
 extern "C" const char* zkt_file_kind(mode_t mode) {
     if (S_ISREG(mode))
@@ -21,4 +34,24 @@ extern "C" const char* zkt_path_kind(const char* path) {
     if (!path || stat(path, &st) != 0)
         return nullptr;
     return zkt_file_kind(st.st_mode);
+}
+
+extern "C" int zkt_open_regular_file(const char* path, int flags, mode_t mode) {
+    if (!path) {
+        errno = EINVAL;
+        return -1;
+    }
+    struct stat st;
+    if (!(flags & O_EXCL) && stat(path, &st) == 0 && !S_ISREG(st.st_mode))
+        return Refuse(st.st_mode);
+    const int fd = open(path, flags | O_NONBLOCK, mode);
+    if (fd < 0)
+        return -1;
+    const bool looked = fstat(fd, &st) == 0;
+    if (!looked || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return Refuse(looked ? st.st_mode : 0);
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }

@@ -3,6 +3,7 @@
 #include "FileHandles.h"
 #include "SettingsFolder.h"
 
+#include "zktport/FileKinds.h"
 #include "zktport/LastError.h"
 
 #include <dirent.h>
@@ -256,14 +257,6 @@ std::string CurrentDirectory() {
     return buffer.data();
 }
 
-// Refuses to open what is no regular file: EISDIR for a folder, EINVAL for
-// the others, as the settings files refuse them.
-HANDLE RefuseKind(mode_t mode) {
-    errno = S_ISDIR(mode) ? EISDIR : EINVAL;
-    SetLastError(ERROR_ACCESS_DENIED);
-    return INVALID_HANDLE_VALUE;
-}
-
 } // namespace
 
 namespace zktport {
@@ -325,23 +318,15 @@ extern "C" HANDLE CreateFileA(const char* path, DWORD access, DWORD shareMode, v
         return INVALID_HANDLE_VALUE;
     }
     // Only a regular file is opened: a FIFO would wait for its other end
-    // and a device never ends. The name is looked at before it is opened,
-    // the open never waits, and the opened file is looked at again, so that
-    // one put in its place meanwhile is refused as well.
-    struct stat st;
-    if (disposition != CREATE_NEW && stat(path, &st) == 0 && !S_ISREG(st.st_mode))
-        return RefuseKind(st.st_mode);
-    const int fd = open(path, flags | O_NONBLOCK, 0666);
+    // and a device never ends.
+    const int fd = zkt_open_regular_file(path, flags, 0666);
     if (fd < 0) {
-        SetMissingError(path);
+        if (errno == EISDIR || errno == EINVAL)
+            SetLastError(ERROR_ACCESS_DENIED);
+        else
+            SetMissingError(path);
         return INVALID_HANDLE_VALUE;
     }
-    const bool looked = fstat(fd, &st) == 0;
-    if (!looked || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return RefuseKind(looked ? st.st_mode : 0);
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     const bool sharesAll =
         (shareMode & (FILE_SHARE_READ | FILE_SHARE_WRITE)) == (FILE_SHARE_READ | FILE_SHARE_WRITE);
     if (!sharesAll) {

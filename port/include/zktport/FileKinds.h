@@ -17,6 +17,15 @@ const char* zkt_file_kind(mode_t mode);
 // missing file: whoever opens it says so).
 const char* zkt_path_kind(const char* path);
 
+// open(2) of path with flags and mode, only when it names a regular file
+// and never waiting on it: what the name is is looked at first (unless
+// O_EXCL makes the file), the open is made without blocking and what it
+// opened is looked at again, so that a FIFO put in the file's place
+// meanwhile is refused as well. The descriptor (blocking as usual), or -1
+// with errno: EISDIR for a folder, EINVAL for anything else that is no
+// regular file, else open's.
+int zkt_open_regular_file(const char* path, int flags, mode_t mode);
+
 #ifdef __cplusplus
 }
 #endif
