@@ -5,7 +5,6 @@
 #include "platform/ProductKey.h"
 #include "platform/StringUtilities.h"
 
-#include "zktport/Alerts.h"
 #include "zktport/FileKinds.h"
 #include "zktport/Locale.h"
 #include "zktport/Registry.h"
@@ -13,8 +12,6 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <mutex>
-#include <set>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -133,22 +130,6 @@ std::string PresetFolder() {
     return folder;
 }
 
-// A dictionary that is no file is never opened (a FIFO would wait for a
-// writer), and said once a process, though every reset reads it again.
-void TellNotAFile(const std::string& path, const char* kind) {
-    static std::mutex lock;
-    static std::set<std::string> told;
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        if (!told.insert(path).second)
-            return;
-    }
-    const std::string words = "the translation dictionary " + path + " is not read: it is " + kind +
-                              ", not a regular file; the texts stay in English";
-    zkt_alert("Vornak FX", words.c_str(),
-              kZktAlertBeep | kZktAlertIconWarning | kZktAlertHostMessage);
-}
-
 } // namespace
 
 UTranslate::UTranslate() : fLoaded(false), fLanguage(kEnglish) {}
@@ -255,8 +236,11 @@ void UTranslate::ReadDictionary() {
     if (folder.empty())
         return;
     const std::string path = folder + "/Vornak Language Pack.ecs";
+    // One that is no file is never opened (a FIFO would wait for a
+    // writer), and said once a process, though every reset reads it again.
     if (const char* kind = zkt_path_kind(path.c_str())) {
-        TellNotAFile(path, kind);
+        zkt_tell_skipped_file("the translation dictionary", path.c_str(), kind,
+                              "the texts stay in English");
         return;
     }
     try {

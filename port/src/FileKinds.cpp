@@ -1,10 +1,14 @@
 #include "zktport/FileKinds.h"
 
+#include "zktport/Alerts.h"
+#include "zktport/NumberSettings.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace {
 
@@ -54,4 +58,17 @@ extern "C" int zkt_open_regular_file(const char* path, int flags, mode_t mode) {
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
+}
+
+extern "C" int zkt_tell_skipped_file(const char* what, const char* path, const char* kind,
+                                     const char* without) {
+    const std::string file = path ? path : "";
+    if (!zkt_first_telling(("skipped file " + file).c_str()))
+        return 0;
+    const std::string words = std::string(what ? what : "the file") + " " + file +
+                              " is not read: it is " + (kind ? kind : "no file") +
+                              ", not a regular file" + (without ? std::string("; ") + without : "");
+    zkt_alert("Vornak FX", words.c_str(),
+              kZktAlertBeep | kZktAlertIconWarning | kZktAlertHostMessage);
+    return 1;
 }

@@ -85,8 +85,11 @@ protected:
         return {end.code, ScratchFolder::Read(scratch / "out.txt"), end.err};
     }
     Outcome Params() { return Host({"params", "ZKT Glow"}); }
+    // Both engine builds read the dictionary: the 16-bit build hands the
+    // 8-bit frame to its twin.
     Outcome Render() {
-        return Host({"render", "ZKT Glow", "-i", scratch / "in.png", "-o", scratch / "out.png"});
+        return Host({"render", "ZKT Brightness-Contrast", "-i", scratch / "in.png", "-o",
+                     scratch / "out.png", "--bpc", "8"});
     }
 
     ScratchFolder scratch;

@@ -26,6 +26,14 @@ const char* zkt_path_kind(const char* path);
 // regular file, else open's.
 int zkt_open_regular_file(const char* path, int flags, mode_t mode);
 
+// Tells, once a process for each path (both engine builds share this
+// layer), that a reader skips path because it is kind (zkt_path_kind): a
+// warning naming it, what it is and what goes on without it ("the
+// translation dictionary PATH is not read: it is a FIFO, not a regular
+// file; the texts stay in English"). 1 when told now, 0 when told before.
+int zkt_tell_skipped_file(const char* what, const char* path, const char* kind,
+                          const char* without);
+
 #ifdef __cplusplus
 }
 #endif
