@@ -11,6 +11,7 @@
 
 #include "zktport/Alerts.h"
 #include "zktport/Dialogs.h"
+#include "zktport/FileKinds.h"
 #include "zktport/NumberSettings.h"
 #include "zktport/Registry.h"
 #include "zktport/Settings.h"
@@ -182,8 +183,10 @@ std::string WhyNoFileToRead(const std::string& path) {
     // waits for a writer.
     if (fs::is_directory(status))
         return SystemReason(EISDIR);
-    if (!fs::is_regular_file(status))
-        return "it is no regular file";
+    if (!fs::is_regular_file(status)) {
+        const char* kind = zkt_path_kind(path.c_str());
+        return std::string("it is ") + (kind ? kind : "no file") + ", not a regular file";
+    }
     return std::string();
 }
 

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -100,9 +103,11 @@ std::string Said(const std::string& channel, int bin, const std::string& shown) 
 class GrainDataFiles : public ::testing::Test {
 protected:
     std::string Folder() const { return scratch / ("home/ZKT Presets 3.0 AE/" + kEffect + "/"); }
+    // zkt-host ARGS, killed after a minute (a FIFO waited on never ends).
     HostProcessEnd Host(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--plugins", ZKT_DELIVERABLE_DIR});
-        return RunHostProcess(ZKT_TEST_HOST, args, {"ZKT_HOME=" + (scratch / "home")},
+        args.insert(args.begin(),
+                    {"-s", "KILL", "60", ZKT_TEST_HOST, "--plugins", ZKT_DELIVERABLE_DIR});
+        return RunHostProcess("/usr/bin/timeout", args, {"ZKT_HOME=" + (scratch / "home")},
                               scratch / "out.txt", scratch / "err.txt");
     }
     std::string Out() const { return ScratchFolder::Read(scratch / "out.txt"); }
@@ -199,6 +204,44 @@ TEST_F(GrainDataFiles, APresetOfBadGrainIsRefused) {
         EXPECT_EQ(0, end.code) << end.err;
         EXPECT_NE(std::string::npos, Out().find("changed 7 \"Grain Size\"")) << Out();
     }
+}
+
+// A grain or preset file that is a FIFO or a device is never opened: the
+// row's load and save and the header's load say what it is.
+TEST_F(GrainDataFiles, AFifoOrADeviceIsNeverOpened) {
+    fs::create_directories(Folder());
+    ASSERT_EQ(0, mkfifo((Folder() + "pipe.zgs").c_str(), 0644));
+    ASSERT_EQ(0, mkfifo((Folder() + "pipe.zkp").c_str(), 0644));
+    ASSERT_EQ(0, symlink("/dev/zero", (Folder() + "zero.zgs").c_str()));
+    const std::string unreadable = "\aVornak Strata Ravarara Error: Error reading preset file. ";
+    const std::string unwritable = "\aVornak Strata Ravarara Error: Unable to write preset file. ";
+    const struct {
+        const char* name;
+        std::string click;
+        std::string said;
+    } cases[] = {
+        {"pipe.zgs", kRowLoad,
+         unreadable + Folder() + "pipe.zgs: it is a FIFO, not a regular file"},
+        {"zero.zgs", kRowLoad,
+         unreadable + Folder() + "zero.zgs: it is a device, not a regular file"},
+        {"pipe.zgs", "2@30,22",
+         unwritable + Folder() + "pipe.zgs: it is a FIFO, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.click);
+        const HostProcessEnd end =
+            Host({"event", kEffect, "--reply", "file-dialog=1:" + std::string(c.name), "--click",
+                  c.click});
+        EXPECT_EQ(1, end.code) << end.err;
+        EXPECT_EQ(c.said + "\n", end.err);
+    }
+    const HostProcessEnd end =
+        Host({"event", kEffect, "--reply", "file-dialog=1:pipe.zkp", "--click", kHeaderLoad});
+    EXPECT_EQ(1, end.code) << end.err;
+    EXPECT_NE(std::string::npos, Out().find("message \"Unable to read preset file. " + Folder() +
+                                            "pipe.zkp: it is a FIFO, not a regular file\""))
+        << Out();
+    EXPECT_TRUE(fs::is_fifo(Folder() + "pipe.zgs"));
 }
 
 } // namespace
