@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -111,8 +112,9 @@ protected:
                               scratch / "out.txt", scratch / "err.txt");
     }
     std::string Out() const { return ScratchFolder::Read(scratch / "out.txt"); }
-    // The row's load of grain, then the header's save of after.zkp.
+    // The row's load of grain, then the header's save of a new after.zkp.
     HostProcessEnd LoadGrainThenSave(const std::string& grain) {
+        fs::remove(Folder() + "after.zkp");
         return Host({"event", kEffect, "--reply", "file-dialog=1:" + grain, "--click", kRowLoad,
                      "--reply", "file-dialog=1:after.zkp", "--click", kHeaderSave});
     }
@@ -224,16 +226,20 @@ TEST_F(GrainDataFiles, AFifoOrADeviceIsNeverOpened) {
          unreadable + Folder() + "pipe.zgs: it is a FIFO, not a regular file"},
         {"zero.zgs", kRowLoad,
          unreadable + Folder() + "zero.zgs: it is a device, not a regular file"},
+        // The save dialog asks before it replaces what is there: yes.
         {"pipe.zgs", "2@30,22",
          unwritable + Folder() + "pipe.zgs: it is a FIFO, not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.click);
         const HostProcessEnd end =
-            Host({"event", kEffect, "--reply", "file-dialog=1:" + std::string(c.name), "--click",
-                  c.click});
+            Host({"event", kEffect, "--reply", "file-dialog=1:" + std::string(c.name), "--reply",
+                  "message-box=6", "--click", c.click});
         EXPECT_EQ(1, end.code) << end.err;
-        EXPECT_EQ(c.said + "\n", end.err);
+        // After the save dialog's question, which names the file.
+        const std::string said = c.said + "\n";
+        EXPECT_EQ(said, end.err.substr(end.err.size() - std::min(end.err.size(), said.size())))
+            << end.err;
     }
     const HostProcessEnd end =
         Host({"event", kEffect, "--reply", "file-dialog=1:pipe.zkp", "--click", kHeaderLoad});
