@@ -1,6 +1,9 @@
 #include "LineFileReader.h"
 
-#include <sys/stat.h>
+#include "zktport/FileKinds.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -9,13 +12,17 @@
 ZKT_BEGIN_NAMESPACE
 
 LineFileReader::LineFileReader(const char* path) {
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
-    if (!file)
+    // Only a regular file is read: a FIFO would wait for a writer, a device
+    // never ends, a folder's end says nothing.
+    const int fd = path ? zkt_open_regular_file(path, O_RDONLY | O_CLOEXEC, 0) : -1;
+    std::FILE* file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (!file) {
+        if (fd >= 0)
+            close(fd);
         return;
-    // Only a file has a size to seek to (a folder's end says nothing).
-    struct stat st;
+    }
     long size = -1;
-    if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && std::fseek(file, 0, SEEK_END) == 0)
+    if (std::fseek(file, 0, SEEK_END) == 0)
         size = std::ftell(file);
     if (size > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
         try {

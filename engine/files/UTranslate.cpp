@@ -5,11 +5,13 @@
 #include "platform/ProductKey.h"
 #include "platform/StringUtilities.h"
 
+#include "zktport/FileKinds.h"
 #include "zktport/Locale.h"
 #include "zktport/Registry.h"
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -234,6 +236,13 @@ void UTranslate::ReadDictionary() {
     if (folder.empty())
         return;
     const std::string path = folder + "/Vornak Language Pack.ecs";
+    // One that is no file is never opened (a FIFO would wait for a
+    // writer), and said once a process, though every reset reads it again.
+    if (const char* kind = zkt_path_kind(path.c_str())) {
+        zkt_tell_skipped_file("the translation dictionary", path.c_str(), kind,
+                              "the texts stay in English");
+        return;
+    }
     try {
         FileDescriptor file(path.c_str());
         FileData data(file, FileOpen::kReadAccess, 0, 0);
@@ -338,6 +347,7 @@ void UTranslate::ParseDictionaryFile(size_t count, const UInt16* units) {
     const size_t strings = FindTag(text, afterSettings, end, "<STRINGS>");
     const size_t sectionStart = After(strings, "<STRINGS>", end);
     const size_t sectionEnd = FindTag(text, sectionStart, end, "</STRINGS>");
+    std::vector<std::unique_ptr<Pair>> read;
     size_t at = sectionStart;
     while (at < sectionEnd) {
         const size_t entry = FindTag(text, at, sectionEnd, "<E>");
@@ -363,13 +373,38 @@ void UTranslate::ParseDictionaryFile(size_t count, const UInt16* units) {
             v = DecodeEntities(v);
             RemoveComments(k);
             RemoveComments(v);
-            size_t index = 0;
-            if (!FindTranslationIndex(k, index))
-                fDictionary.insert(fDictionary.begin() + static_cast<std::ptrdiff_t>(index),
-                                   std::make_unique<Pair>(Pair{k, v}));
+            read.push_back(std::make_unique<Pair>(Pair{std::move(k), std::move(v)}));
         }
         at = After(entryEnd, "</E>", sectionEnd);
     }
+    TakeEntries(read);
+}
+
+void UTranslate::TakeEntries(std::vector<std::unique_ptr<Pair>>& read) {
+    // Sorted once rather than inserted one by one, which took quadratic
+    // time for keys out of order; the stable sort keeps the file's order
+    // among equal keys, so the first entry for a key still wins.
+    auto less = [](const std::unique_ptr<Pair>& a, const std::unique_ptr<Pair>& b) {
+        return a->key < b->key;
+    };
+    std::stable_sort(read.begin(), read.end(), less);
+    read.erase(std::unique(read.begin(), read.end(),
+                           [](const std::unique_ptr<Pair>& a, const std::unique_ptr<Pair>& b) {
+                               return a->key == b->key;
+                           }),
+               read.end());
+    // Pairs the dictionary holds already came first and stay.
+    std::vector<std::unique_ptr<Pair>> merged;
+    merged.reserve(fDictionary.size() + read.size());
+    auto held = fDictionary.begin();
+    for (std::unique_ptr<Pair>& pair : read) {
+        while (held != fDictionary.end() && less(*held, pair))
+            merged.push_back(std::move(*held++));
+        if (held == fDictionary.end() || (*held)->key != pair->key)
+            merged.push_back(std::move(pair));
+    }
+    std::move(held, fDictionary.end(), std::back_inserter(merged));
+    fDictionary.swap(merged);
 }
 
 ZKT_END_NAMESPACE

@@ -61,6 +61,9 @@ private:
     const std::string* GetTranslationImp(const std::string& key);
     void ReadDictionary();
     void ParseDictionaryFile(size_t count, const UInt16* text);
+    // Enters the pairs read, in the file's order, where the dictionary
+    // lacks their keys; the first pair of a key wins.
+    void TakeEntries(std::vector<std::unique_ptr<Pair>>& read);
     size_t GetLanguage(const std::vector<UInt16>& text, size_t start);
     static Language GetSystemLanguage();
     const std::string* FindTranslation(const std::string& key);

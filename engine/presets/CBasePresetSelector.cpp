@@ -11,6 +11,7 @@
 
 #include "zktport/Alerts.h"
 #include "zktport/Dialogs.h"
+#include "zktport/FileKinds.h"
 #include "zktport/NumberSettings.h"
 #include "zktport/Registry.h"
 #include "zktport/Settings.h"
@@ -127,7 +128,8 @@ std::string WhyNoPreset(int16_t status, const HandleStruct* content) {
     return "it is no well-formed preset file";
 }
 
-bool ReadWhole(FileDescriptor& file, PresetParameters& preset, std::string& why) {
+bool ReadWhole(FileDescriptor& file, PresetParameters& preset, std::string& why,
+               FilterShell* shell) {
     const std::string path = FullPath(file);
     why = WhyNoFileToRead(path);
     if (!why.empty())
@@ -163,6 +165,8 @@ bool ReadWhole(FileDescriptor& file, PresetParameters& preset, std::string& why)
     DisposeHandleStruct(content);
     if (streamStatus != 0)
         return false;
+    if (shell && !(why = shell->WhyPresetBlocksRefused(read)).empty())
+        return false;
     preset = read;
     why.clear();
     return true;
@@ -179,22 +183,26 @@ std::string WhyNoFileToRead(const std::string& path) {
     // waits for a writer.
     if (fs::is_directory(status))
         return SystemReason(EISDIR);
-    if (!fs::is_regular_file(status))
-        return "it is no regular file";
+    if (!fs::is_regular_file(status)) {
+        const char* kind = zkt_path_kind(path.c_str());
+        return std::string("it is ") + (kind ? kind : "no file") + ", not a regular file";
+    }
     return std::string();
 }
 
-bool ReadPresetFile(FileDescriptor& file, PresetParameters& preset, std::string* why) {
+bool ReadPresetFile(FileDescriptor& file, PresetParameters& preset, std::string* why,
+                    FilterShell* shell) {
     std::string reason;
-    const bool read = ReadWhole(file, preset, reason);
+    const bool read = ReadWhole(file, preset, reason, shell);
     if (why)
         *why = reason;
     return read;
 }
 
-bool ReadPresetFile(const std::string& path, PresetParameters& preset, std::string* why) {
+bool ReadPresetFile(const std::string& path, PresetParameters& preset, std::string* why,
+                    FilterShell* shell) {
     FileDescriptor file(path.c_str());
-    return ReadPresetFile(file, preset, why);
+    return ReadPresetFile(file, preset, why, shell);
 }
 
 bool CBasePresetSelector::GetPresetPathFromRegistry(char* buffer, unsigned char size) {
@@ -446,7 +454,7 @@ bool CZKTPresetSelector::LoadFromFile(PresetParameters* preset, bool rememberNam
 
 bool CZKTPresetSelector::LoadFromFileDesc(FileDescriptor& file, PresetParameters* preset) {
     std::string why = "no preset to read into";
-    const bool loaded = preset && ReadPresetFile(file, *preset, &why);
+    const bool loaded = preset && ReadPresetFile(file, *preset, &why, fShell);
     fErrorDetail = loaded ? std::string() : FullPath(file) + ": " + why;
     return loaded;
 }

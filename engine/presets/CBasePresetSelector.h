@@ -156,9 +156,12 @@ protected:
 std::string WhyNoFileToRead(const std::string& path);
 
 // Reads a whole preset file into preset; true when its stream ends with
-// status 0. A file that fails leaves the preset as it was and, with why,
-// says what is wrong with it. Only regular files are read.
-bool ReadPresetFile(FileDescriptor& file, PresetParameters& preset, std::string* why = nullptr);
-bool ReadPresetFile(const std::string& path, PresetParameters& preset, std::string* why = nullptr);
+// status 0 and shell, when given, takes its special blocks. A file that
+// fails leaves the preset as it was and, with why, says what is wrong with
+// it. Only regular files are read.
+bool ReadPresetFile(FileDescriptor& file, PresetParameters& preset, std::string* why = nullptr,
+                    FilterShell* shell = nullptr);
+bool ReadPresetFile(const std::string& path, PresetParameters& preset, std::string* why = nullptr,
+                    FilterShell* shell = nullptr);
 
 ZKT_END_NAMESPACE

@@ -5,7 +5,11 @@
 #include "files/FileDescriptor.h"
 #include "support/CLogger.h"
 
+#include "zktport/FileKinds.h"
 #include "zktport/Windows.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -132,9 +136,14 @@ bool MatchesPattern(const std::string& name, const char* extension) {
 void ShaderInfo::ParseShaderFile(const char* path) {
     ClearArgs();
     path = path ? path : "";
-    std::FILE* file = std::fopen(path, "r");
-    if (!file)
+    // A FIFO or a device in the shader folder is never read.
+    const int fd = zkt_open_regular_file(path, O_RDONLY | O_CLOEXEC, 0);
+    std::FILE* file = fd >= 0 ? fdopen(fd, "r") : nullptr;
+    if (!file) {
+        if (fd >= 0)
+            close(fd);
         return;
+    }
     fName = LogString("%s", path);
     fName.SetToFile().RemoveExtension();
 

@@ -247,6 +247,10 @@ public:
     virtual CPathGroup* GetPathGroup(UInt32) const { return nullptr; }
     virtual void SaveSpecialPresetBlocks() {}
     virtual void LoadSpecialPresetBlocks() {}
+    // Why the special blocks of a preset read from a file cannot be loaded,
+    // so that the preset is refused before any of it applies; empty when
+    // they can.
+    virtual std::string WhyPresetBlocksRefused(PresetParameters&) { return std::string(); }
     virtual void RenderControlPixMap(const PixWorld&) {}
     virtual SInt32 GlobalSetdown();
     virtual SInt32 DoDialog() { return 1; }

@@ -537,7 +537,7 @@ bool FilterShell::LoadPresetFile(FileDescriptor* file, AEPresetType type) {
         // A file that fails to read leaves the preset as it was.
         PresetParameters copy(*fPresetData);
         std::string why;
-        read = ReadPresetFile(path, copy, &why);
+        read = ReadPresetFile(path, copy, &why, this);
         if (read)
             *fPresetData = copy;
         else

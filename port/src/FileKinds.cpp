@@ -1,6 +1,23 @@
 #include "zktport/FileKinds.h"
 
+#include "zktport/Alerts.h"
+#include "zktport/NumberSettings.h"
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace {
+
+int Refuse(mode_t mode) {
+    errno = S_ISDIR(mode) ? EISDIR : EINVAL;
+    return -1;
+}
+
+} // namespace
 
 extern "C" const char* zkt_file_kind(mode_t mode) {
     if (S_ISREG(mode))
@@ -14,4 +31,44 @@ extern "C" const char* zkt_file_kind(mode_t mode) {
     if (S_ISSOCK(mode))
         return "a socket";
     return "an unknown kind of file";
+}
+
+extern "C" const char* zkt_path_kind(const char* path) {
+    struct stat st;
+    if (!path || stat(path, &st) != 0)
+        return nullptr;
+    return zkt_file_kind(st.st_mode);
+}
+
+extern "C" int zkt_open_regular_file(const char* path, int flags, mode_t mode) {
+    if (!path) {
+        errno = EINVAL;
+        return -1;
+    }
+    struct stat st;
+    if (!(flags & O_EXCL) && stat(path, &st) == 0 && !S_ISREG(st.st_mode))
+        return Refuse(st.st_mode);
+    const int fd = open(path, flags | O_NONBLOCK, mode);
+    if (fd < 0)
+        return -1;
+    const bool looked = fstat(fd, &st) == 0;
+    if (!looked || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return Refuse(looked ? st.st_mode : 0);
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+extern "C" int zkt_tell_skipped_file(const char* what, const char* path, const char* kind,
+                                     const char* without) {
+    const std::string file = path ? path : "";
+    if (!zkt_first_telling(("skipped file " + file).c_str()))
+        return 0;
+    const std::string words = std::string(what ? what : "the file") + " " + file +
+                              " is not read: it is " + (kind ? kind : "no file") +
+                              ", not a regular file" + (without ? std::string("; ") + without : "");
+    zkt_alert("Vornak FX", words.c_str(),
+              kZktAlertBeep | kZktAlertIconWarning | kZktAlertHostMessage);
+    return 1;
 }

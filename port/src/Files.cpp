@@ -3,6 +3,7 @@
 #include "FileHandles.h"
 #include "SettingsFolder.h"
 
+#include "zktport/FileKinds.h"
 #include "zktport/LastError.h"
 
 #include <dirent.h>
@@ -316,15 +317,14 @@ extern "C" HANDLE CreateFileA(const char* path, DWORD access, DWORD shareMode, v
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    const int fd = open(path, flags, 0666);
+    // Only a regular file is opened: a FIFO would wait for its other end
+    // and a device never ends.
+    const int fd = zkt_open_regular_file(path, flags, 0666);
     if (fd < 0) {
-        SetMissingError(path);
-        return INVALID_HANDLE_VALUE;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        close(fd);
-        SetLastError(ERROR_ACCESS_DENIED);
+        if (errno == EISDIR || errno == EINVAL)
+            SetLastError(ERROR_ACCESS_DENIED);
+        else
+            SetMissingError(path);
         return INVALID_HANDLE_VALUE;
     }
     const bool sharesAll =

@@ -1,6 +1,7 @@
 // Match Grain's grain data as it comes from outside: the input is read as a
 // ".zgs" grain preset file's body and as the grain data of a flattened
-// sequence stream or an effect preset block (a name, then three records).
+// sequence stream or an effect preset block (a name, then three records),
+// amplitudes no sample measures refused where the user's files give them.
 #include "GrainPresets.h"
 #include "GrainRecord.h"
 #include "params/BigEndian.h"
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zkt;
@@ -18,9 +20,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GrainRecord records[3];
     for (GrainRecord& r : records)
         r.SetFlat();
+    std::string why;
     {
         StreamInPointer<BigEndian> in(data, length);
-        ReadGrainFile(in, records);
+        ReadGrainFile(in, records, &why);
+    }
+    // A preset block's grain as the header's load checks it, then as the
+    // sequence stream reads it, which takes any float.
+    {
+        StreamInPointer<BigEndian> in(data, length);
+        uint32_t magic = 0;
+        in >> magic;
+        unsigned char name[256] = {0};
+        ReadLengthPrefixed(in, name);
+        ReadMeasuredRecords(in, records, why);
     }
     {
         StreamInPointer<BigEndian> in(data, length);

@@ -16,10 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -168,6 +170,89 @@ TEST(GrainRecord, StreamRoundTripAndShortStream) {
     copy.CopyFrom(r);
     EXPECT_EQ(0.0f, copy.zeroBin);
     EXPECT_EQ(0, std::memcmp(r.amplitude, copy.amplitude, sizeof r.amplitude));
+}
+
+// A sample is at most 256 x 256 pixels whose channels read 0 to 1, its
+// transform scaled by 1 / sqrt(256 x 256): no cell passes 65536 / 256 =
+// 256, and a magnitude that is not 0 is never a subnormal number.
+TEST(GrainRecord, MeasurableAmplitudesAreThoseASampleGives) {
+    const float kMin = std::numeric_limits<float>::min();
+    for (float inside : {0.0f, -0.0f, kMin, 0.05f, 256.0f})
+        EXPECT_TRUE(GrainRecord::IsMeasurable(inside)) << inside;
+    for (float outside :
+         {std::nextafter(256.0f, 300.0f), 3.4e38f, std::nextafter(kMin, 0.0f),
+          std::numeric_limits<float>::denorm_min(), -kMin, -1.0f,
+          std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+          std::numeric_limits<float>::quiet_NaN()})
+        EXPECT_FALSE(GrainRecord::IsMeasurable(outside)) << outside;
+
+    // The extremes of the largest sample, measured as the effect measures:
+    // a checkerboard of 0 and 1 puts 32768 / 256 = 128 into its highest
+    // cell, the only one of its bin.
+    struct Sample {
+        const char* name;
+        float (*value)(int32_t x, int32_t y);
+        float largest;
+    } samples[] = {
+        {"ones", [](int32_t, int32_t) { return 1.0f; }, 0.0f},
+        {"checkerboard", [](int32_t x, int32_t y) { return float((x + y + 1) % 2); }, 128.0f},
+        {"one pixel", [](int32_t x, int32_t y) { return x == 3 && y == 9 ? 1.0f : 0.0f; }, -1.0f},
+        {"stripes", [](int32_t x, int32_t) { return float(x / 2 % 2); }, -1.0f},
+    };
+    for (const Sample& sample : samples) {
+        FFT2D fft;
+        fft.SetSize(256, 256, 0, 0);
+        const FFT2D::RealBuffer2D& plane = fft.GetRealBuffer();
+        for (int32_t y = 0; y < plane.rows; ++y)
+            for (int32_t x = 0; x < plane.columns; ++x)
+                plane.data[y * plane.columns + x] = sample.value(x, y);
+        fft.Forward();
+        GrainRecord r = Flat();
+        r.SetScale(256, 256, 1.0f);
+        r.Measure(fft);
+        float largest = 0.0f;
+        for (float a : r.amplitude) {
+            EXPECT_TRUE(GrainRecord::IsMeasurable(a)) << sample.name << " " << a;
+            largest = std::max(largest, a);
+        }
+        if (sample.largest >= 0.0f) {
+            EXPECT_NEAR(sample.largest, largest, 1e-3f) << sample.name;
+        }
+    }
+}
+
+// A body holding an amplitude no sample gives is refused whole and leaves
+// every record as it was, however far the stream got; a short body of
+// measurable amplitudes still replaces what it reaches.
+TEST(GrainFile, AGrainNoSampleGivesIsRefusedWhole) {
+    GrainRecord records[3] = {Flat(), Flat(), Flat()};
+    for (GrainRecord& r : records)
+        for (int i = 0; i < 256; ++i)
+            r.amplitude[i] = 0.25f;
+    records[2].amplitude[31] = std::numeric_limits<float>::infinity();
+    HandleStruct* h = nullptr;
+    {
+        StreamOutHandle<BigEndian> out(h, 8096);
+        WriteGrainFile(out, records);
+    }
+    GrainRecord read[3] = {Flat(), Flat(), Flat()};
+    std::string why;
+    StreamInPointer<BigEndian> in(h->data, kGrainFileBody);
+    EXPECT_FALSE(ReadGrainFile(in, read, &why));
+    EXPECT_EQ("its grain's blue amplitude of bin 31 is inf; a sample gives 0 or 1.1754944e-38 "
+              "to 256",
+              why);
+    for (const GrainRecord& r : read)
+        for (float a : r.amplitude)
+            ASSERT_EQ(0.05f, a);
+    // Cut before the bad amplitude: what it reaches is read.
+    StreamInPointer<BigEndian> cut(h->data, 12 + 2048 + 40);
+    EXPECT_FALSE(ReadGrainFile(cut, read, &why));
+    EXPECT_EQ("it holds no grain preset", why);
+    EXPECT_EQ(0.25f, read[1].amplitude[255]);
+    EXPECT_EQ(0.25f, read[2].amplitude[9]);
+    EXPECT_EQ(0.05f, read[2].amplitude[10]);
+    DisposeHandleStruct(h);
 }
 
 TEST(GrainRecord, ScaleAndAdd) {

@@ -1,3 +1,4 @@
+#include "zktport/FileKinds.h"
 #include "zktport/Files.h"
 #include "zktport/LastError.h"
 #include "zktport/Sync.h"
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,43 @@ TEST(Files, OpeningReportsWhatIsMissing) {
     EXPECT_EQ(INVALID_HANDLE_VALUE, OpenForReading(dir.path())); // a folder is no file
     EXPECT_EQ(uint32_t(ERROR_ACCESS_DENIED), GetLastError());
     EXPECT_EQ(INVALID_HANDLE_VALUE, OpenForReading(""));
+}
+
+// Only regular files open: a FIFO is never waited on, for reading or for
+// writing, a device (also through a link) never read. A regular file
+// through a link still opens.
+TEST(Files, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+    ScratchFolder dir;
+    const std::string fifo = dir / "pipe";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0644));
+    const std::string device = dir / "zero";
+    ASSERT_EQ(0, symlink("/dev/zero", device.c_str()));
+    const std::string file = dir.Write("file.txt", "text");
+    const std::string link = dir / "link";
+    ASSERT_EQ(0, symlink("file.txt", link.c_str()));
+    for (const std::string& path : {fifo, device}) {
+        SCOPED_TRACE(path);
+        for (bool writing : {false, true}) {
+            errno = 0;
+            EXPECT_EQ(INVALID_HANDLE_VALUE,
+                      writing ? CreateForWriting(path) : OpenForReading(path));
+            EXPECT_EQ(uint32_t(ERROR_ACCESS_DENIED), GetLastError());
+            EXPECT_EQ(EINVAL, errno);
+        }
+        EXPECT_STREQ(path == fifo ? "a FIFO" : "a device", zkt_path_kind(path.c_str()));
+    }
+    EXPECT_EQ(INVALID_HANDLE_VALUE, OpenForReading(dir.path()));
+    EXPECT_EQ(EISDIR, errno);
+    EXPECT_STREQ("a folder", zkt_path_kind(dir.path().c_str()));
+    EXPECT_EQ(nullptr, zkt_path_kind(link.c_str()));
+    EXPECT_EQ(nullptr, zkt_path_kind((dir / "none").c_str()));
+    HANDLE opened = OpenForReading(link);
+    ASSERT_NE(INVALID_HANDLE_VALUE, opened);
+    char buffer[8] = {};
+    DWORD moved = 0;
+    EXPECT_TRUE(ReadFile(opened, buffer, sizeof buffer, &moved, nullptr));
+    EXPECT_EQ(4u, moved);
+    CloseHandle(opened);
 }
 
 TEST(Files, ReadWriteSeekAndSize) {

@@ -29,15 +29,16 @@ void AEGrainPresetBase::ProposedName(const unsigned char* stored, unsigned char*
     GrainPString(name, out);
 }
 
-bool ReadGrainFile(Stream& in, GrainRecord* records) {
+bool ReadGrainFile(Stream& in, GrainRecord* records, std::string* why) {
+    std::string reason = "it holds no grain preset";
     uint32_t type = 0;
     int32_t version = 0, second = 0;
     in >> type >> version >> second;
-    if (in.GetError() != 0 || type != kGrainFileType || version != 1)
-        return false;
-    for (int c = 0; c < 3; ++c)
-        records[c].Read(in);
-    return in.GetError() == 0;
+    const bool read = in.GetError() == 0 && type == kGrainFileType && version == 1 &&
+                      ReadMeasuredRecords(in, records, reason) && in.GetError() == 0;
+    if (!read && why)
+        *why = reason;
+    return read;
 }
 
 void WriteGrainFile(Stream& out, const GrainRecord* records) {

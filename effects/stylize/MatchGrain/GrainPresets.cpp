@@ -10,6 +10,7 @@
 #include "platform/Handles.h"
 #include "presets/CBasePresetSelector.h"
 #include "zktport/Dialogs.h"
+#include "zktport/FileKinds.h"
 
 #include <cerrno>
 #include <cstring>
@@ -30,6 +31,14 @@ std::string FullPath(const FileDescriptor& file) {
     std::string path;
     file.GetFullPathNameA(path);
     return path;
+}
+
+// Why the file layer did not open path: the system's words, or the kind of
+// what is neither a file nor a folder, which it never opens.
+std::string WhyNotOpened(const std::string& path) {
+    const int error = errno != 0 ? errno : EIO;
+    const char* kind = error == EINVAL ? zkt_path_kind(path.c_str()) : nullptr;
+    return kind ? std::string("it is ") + kind + ", not a regular file" : std::strerror(error);
 }
 
 } // namespace
@@ -93,9 +102,11 @@ void AEGrainPresetBase::SaveGrainPreset() {
     FileDescriptor file;
     if (!QuerySaveName(file))
         return;
+    errno = 0;
     FileData data(file, FileOpen::kWriteAccess, kGrainFileType, kGrainFileCreator);
     if (!data.IsOpen()) {
-        PostDetailedErrorAlert(kAlertWriteError, FullPath(file) + ": " + std::strerror(errno));
+        PostDetailedErrorAlert(kAlertWriteError,
+                               FullPath(file) + ": " + WhyNotOpened(FullPath(file)));
         return;
     }
     HandleStruct* block = NewHandleStruct(0);
@@ -151,15 +162,13 @@ bool AEGrainPresetBase::LoadGrainPreset(const char* fileName) {
         errno = 0;
         FileData data(file, FileOpen::kReadAccess, 0, 0);
         if (!data.IsOpen()) {
-            why = std::strerror(errno != 0 ? errno : EIO);
+            why = WhyNotOpened(path);
         } else if (HandleStruct* content = data.GetContent()) {
             {
                 StreamInHandle<BigEndian> in(content);
-                loaded = fEffect && fEffect->ReadGrainFile(in);
+                loaded = fEffect && fEffect->ReadGrainFile(in, why);
             }
             DisposeHandleStruct(content);
-            if (!loaded)
-                why = "it holds no grain preset";
         } else {
             why = "the file is empty";
         }

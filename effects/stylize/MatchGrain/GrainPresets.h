@@ -70,8 +70,10 @@ void GrainPString(const std::string& text, unsigned char* out);
 
 // Reads a grain preset file's body into records (three, red first): true
 // when type and version match and all three records were read. A body cut
-// short leaves the records it did not reach, in part, as they were.
-bool ReadGrainFile(Stream& in, GrainRecord* records);
+// short leaves the records it did not reach, in part, as they were; one
+// holding an amplitude no sample measures is refused and leaves them all.
+// A refused body is said in why.
+bool ReadGrainFile(Stream& in, GrainRecord* records, std::string* why = nullptr);
 // Writes the body: type, version 1, 1, the three records.
 void WriteGrainFile(Stream& out, const GrainRecord* records);
 

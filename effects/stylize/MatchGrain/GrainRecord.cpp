@@ -3,8 +3,10 @@
 #include "FFT2D.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -128,6 +130,50 @@ void GrainRecord::Read(Stream& in) {
     for (float& a : amplitude)
         in >> a;
     zeroBin = 0.0f;
+}
+
+bool GrainRecord::IsMeasurable(float amplitude) {
+    const int kind = std::fpclassify(amplitude);
+    return kind == FP_ZERO ||
+           (kind == FP_NORMAL && amplitude > 0.0f && amplitude <= kLargestAmplitude);
+}
+
+namespace {
+
+std::string Shortest(float value) {
+    char text[32];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, end.ptr);
+}
+
+} // namespace
+
+bool ReadMeasuredRecords(Stream& in, GrainRecord* records, std::string& why) {
+    static const char* const kChannels[] = {"red", "green", "blue"};
+    float read[3][GrainRecord::kBins];
+    for (int c = 0; c < 3; ++c) {
+        std::copy(records[c].amplitude, records[c].amplitude + GrainRecord::kBins, read[c]);
+        // As Read: every transfer is tried, one that fails keeps the value.
+        for (int i = 0; i < GrainRecord::kBins; ++i) {
+            float a = read[c][i];
+            in >> a;
+            if (in.GetError() != 0)
+                continue;
+            if (!GrainRecord::IsMeasurable(a)) {
+                why = std::string("its grain's ") + kChannels[c] + " amplitude of bin " +
+                      std::to_string(i) + " is " + Shortest(a) + "; a sample gives 0 or " +
+                      Shortest(std::numeric_limits<float>::min()) + " to " +
+                      Shortest(GrainRecord::kLargestAmplitude);
+                return false;
+            }
+            read[c][i] = a;
+        }
+    }
+    for (int c = 0; c < 3; ++c) {
+        std::copy(read[c], read[c] + GrainRecord::kBins, records[c].amplitude);
+        records[c].zeroBin = 0.0f;
+    }
+    return true;
 }
 
 ZKT_END_NAMESPACE

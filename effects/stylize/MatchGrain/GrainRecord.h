@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class FFT2D;
 
@@ -17,6 +18,11 @@ ZKT_BEGIN_NAMESPACE
 
 struct GrainRecord {
     static constexpr int kBins = 256;
+    // The largest amplitude a measurement gives: a sample is at most 256 x
+    // 256 pixels whose channels read 0 to 1, so no cell of its transform,
+    // a sum over its w x h values scaled by 1 / sqrt(w x h), passes
+    // sqrt(256 x 256); means and the lines between them stay below it.
+    static constexpr float kLargestAmplitude = 256.0f;
 
     float amplitude[kBins];
     float zeroBin; // amplitude of bin 256: always 0
@@ -41,6 +47,11 @@ struct GrainRecord {
     void Write(Stream& out) const;
     // A stream that ends early keeps the amplitudes it did not supply.
     void Read(Stream& in);
+    // Whether a measurement can give the amplitude: 0, or a number from the
+    // smallest normal float to kLargestAmplitude (a magnitude that is not 0
+    // is the root of a sum of squares, far above the subnormal numbers, and
+    // so are its means). NaN, infinities and negatives never are.
+    static bool IsMeasurable(float amplitude);
     int32_t BinIndex(int32_t column, int32_t row) const;
     float AmplitudeAt(int32_t column, int32_t row) const {
         // Index 256 is zeroBin, which follows the array.
@@ -48,6 +59,12 @@ struct GrainRecord {
         return bin < kBins ? amplitude[bin] : zeroBin;
     }
 };
+
+// Reads three records' stream form (red, green, blue) as Read does, only
+// when every amplitude the stream gives is one a measurement can give:
+// otherwise the records stay as they were, and why names the first other
+// amplitude. The stream's status says whether all were read.
+bool ReadMeasuredRecords(Stream& in, GrainRecord* records, std::string& why);
 
 static_assert(sizeof(GrainRecord) == 517 * 4, "a record is 517 words");
 static_assert(offsetof(GrainRecord, zeroBin) == 256 * 4, "zeroBin follows the amplitudes");

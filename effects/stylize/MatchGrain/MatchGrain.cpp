@@ -82,6 +82,24 @@ const GrainSequenceData& FlatDefaults() {
     return flat;
 }
 
+// Runs read on every tag-1 block that carries the grain magic, in order,
+// over its stream after the magic, until read answers false.
+template <class Read> void ForEachGrainBlock(PresetParameters& preset, Read read) {
+    for (SInt32 i = 0; i < preset.NumPresetBlocks(); ++i) {
+        if (preset.GetBlockTag(i) != MatchGrain::kPresetTag)
+            continue;
+        HandleHolder holder;
+        preset.GetBlockHandle(i, holder.Handle());
+        if (!holder.Handle())
+            continue;
+        StreamInHandle<BigEndian> in(holder.Handle());
+        uint32_t magic = 0;
+        in >> magic;
+        if (in.GetError() == 0 && magic == MatchGrain::kPresetMagic && !read(in))
+            return;
+    }
+}
+
 } // namespace
 
 void ThrowIfError(long error) {
@@ -214,8 +232,9 @@ void MatchGrain::ReadGrainRecords(Stream& in) {
         r.Read(in);
 }
 
-bool MatchGrain::ReadGrainFile(Stream& in) {
-    return fGrainData && zkt::ReadGrainFile(in, fGrainData->records);
+bool MatchGrain::ReadGrainFile(Stream& in, std::string& why) {
+    why = "the effect has no grain to load into";
+    return fGrainData && zkt::ReadGrainFile(in, fGrainData->records, &why);
 }
 
 void MatchGrain::WriteGrainFile(Stream& out) {
@@ -256,22 +275,25 @@ void MatchGrain::SaveSpecialPresetBlocks() {
 }
 
 void MatchGrain::LoadSpecialPresetBlocks() {
-    PresetParameters* preset = GetPresetData();
-    if (!preset)
-        return;
-    for (SInt32 i = 0; i < preset->NumPresetBlocks(); ++i) {
-        if (preset->GetBlockTag(i) != kPresetTag)
-            continue;
-        HandleHolder holder;
-        preset->GetBlockHandle(i, holder.Handle());
-        if (!holder.Handle())
-            continue;
-        StreamInHandle<BigEndian> in(holder.Handle());
-        uint32_t magic = 0;
-        in >> magic;
-        if (in.GetError() == 0 && magic == kPresetMagic)
+    if (PresetParameters* preset = GetPresetData())
+        ForEachGrainBlock(*preset, [this](Stream& in) {
             Read(in);
-    }
+            return true;
+        });
+}
+
+std::string MatchGrain::WhyPresetBlocksRefused(PresetParameters& preset) {
+    // Every block the load would read, as it would read it.
+    std::string why;
+    ForEachGrainBlock(preset, [&why](Stream& in) {
+        unsigned char name[256] = {0};
+        ReadLengthPrefixed(in, name);
+        GrainRecord records[3];
+        for (GrainRecord& r : records)
+            r.SetFlat();
+        return ReadMeasuredRecords(in, records, why);
+    });
+    return why;
 }
 
 // Supervision.

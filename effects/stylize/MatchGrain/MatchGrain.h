@@ -83,6 +83,7 @@ public:
     AVXFieldRndrMenuChoices GetFieldRenderPopupContent() const override { return 0; }
     void SaveSpecialPresetBlocks() override;
     void LoadSpecialPresetBlocks() override;
+    std::string WhyPresetBlocksRefused(PresetParameters& preset) override;
     void RenderCore(const PixWorld& source, PixWorld& destination) override;
     void SuperviseEffectControls(PF_ParamDef* params, const PF_ParamUtilsSuite1* suite) override;
     // Answered for the host; nothing here asks it.
@@ -96,8 +97,9 @@ public:
     void WriteGrainRecords(Stream& out);
     void ReadGrainRecords(Stream& in);
     void LockSample();
-    // A grain preset file's body from and to the block's records.
-    bool ReadGrainFile(Stream& in);
+    // A grain preset file's body from and to the block's records; a body
+    // that is refused is said in why.
+    bool ReadGrainFile(Stream& in, std::string& why);
     void WriteGrainFile(Stream& out);
 
     // Work on the destination's rows in the grain's last passes: beside the

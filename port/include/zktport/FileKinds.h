@@ -12,6 +12,28 @@ extern "C" {
 // "a FIFO", "a device", "a socket"; null for a regular file.
 const char* zkt_file_kind(mode_t mode);
 
+// The same for what path names, its links followed, without opening it;
+// null for a regular file and for a name that cannot be looked at (a
+// missing file: whoever opens it says so).
+const char* zkt_path_kind(const char* path);
+
+// open(2) of path with flags and mode, only when it names a regular file
+// and never waiting on it: what the name is is looked at first (unless
+// O_EXCL makes the file), the open is made without blocking and what it
+// opened is looked at again, so that a FIFO put in the file's place
+// meanwhile is refused as well. The descriptor (blocking as usual), or -1
+// with errno: EISDIR for a folder, EINVAL for anything else that is no
+// regular file, else open's.
+int zkt_open_regular_file(const char* path, int flags, mode_t mode);
+
+// Tells, once a process for each path (both engine builds share this
+// layer), that a reader skips path because it is kind (zkt_path_kind): a
+// warning naming it, what it is and what goes on without it ("the
+// translation dictionary PATH is not read: it is a FIFO, not a regular
+// file; the texts stay in English"). 1 when told now, 0 when told before.
+int zkt_tell_skipped_file(const char* what, const char* path, const char* kind,
+                          const char* without);
+
 #ifdef __cplusplus
 }
 #endif

@@ -84,9 +84,10 @@ typedef struct _WIN32_FIND_DATAA {
     char cAlternateFileName[14]; // always empty
 } WIN32_FIND_DATAA;
 
-// Opens or creates a file (never a folder: ERROR_ACCESS_DENIED). Flags and
-// attributes are accepted and change nothing; security and template must
-// be null. INVALID_HANDLE_VALUE on failure.
+// Opens or creates a regular file; anything else (a folder, a FIFO, a
+// device: ERROR_ACCESS_DENIED, errno EISDIR or EINVAL) is refused without
+// waiting on it. Flags and attributes are accepted and change nothing;
+// security and template must be null. INVALID_HANDLE_VALUE on failure.
 HANDLE CreateFileA(const char* path, DWORD access, DWORD shareMode, void* security,
                    DWORD disposition, DWORD flagsAndAttributes, HANDLE templateFile);
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -41,6 +44,13 @@ TEST(LineFileReader, LinesEndAtEveryReturnAndFeed) {
         EXPECT_EQ(c.lines, Lines(dir.Write("lines.txt", c.bytes), 255));
     EXPECT_TRUE(Lines(dir / "missing.txt", 255).empty());
     EXPECT_TRUE(Lines(dir.path(), 255).empty()); // a folder reads as nothing
+    // A FIFO is never waited on, a device never read: both give no lines.
+    const std::string fifo = dir / "pipe";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0644));
+    EXPECT_TRUE(Lines(fifo, 255).empty());
+    const std::string zero = dir / "zero";
+    ASSERT_EQ(0, symlink("/dev/zero", zero.c_str()));
+    EXPECT_TRUE(Lines(zero, 255).empty());
 }
 
 TEST(StringTokenizer, WordsByDelimiters) {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace zkt;
 
@@ -81,6 +83,41 @@ TEST_F(Translations, TheChosenLanguagesElementIsTheTranslation) {
     EXPECT_EQ("Cut", T("Cut"));                  // a tag cut by the entry's end
     EXPECT_EQ("Odd", T("Odd"));                  // "<<KEY>" is no key tag
     EXPECT_EQ(5u, UTranslate::DictionarySize()); // Radius, Blend and three identities
+}
+
+// Keys in any order give the dictionary of the same entries in order: the
+// first entry of a key wins, bytes compare as unsigned (an accented key
+// after "z") and a key before its longer ones.
+TEST_F(Translations, KeysInAnyOrderGiveTheSameDictionary) {
+    const std::vector<std::pair<std::u16string, std::u16string>> entries = {
+        {u"A", u"eins"},         {u"Ab", u"zwei"},  {u"Radius", u"Gr\u00F6\u00DFe"},
+        {u"Radius", u"Zweiter"}, {u"z", u"zett"},   {u"\u00C4nderung", u"Wandel"},
+        {u"Blend", u"Mischen"},  {u"A", u"Zweiter"}};
+    auto text = [&](const std::vector<size_t>& order) {
+        std::u16string out;
+        for (size_t i : order)
+            out +=
+                u"<E><KEY>" + entries[i].first + u"</KEY><de>" + entries[i].second + u"</de></E>\n";
+        return Encode(Dictionary(u"German", out), Order::kLittle);
+    };
+    // Each order keeps a key's first entry before its second.
+    const std::vector<std::vector<size_t>> orders = {
+        {0, 1, 2, 3, 4, 5, 6, 7}, {5, 4, 2, 6, 3, 1, 0, 7}, {6, 0, 5, 2, 7, 3, 4, 1}};
+    const char* keys[] = {"A", "Ab", "Radius", "z", "\xC3\x84nderung", "Blend"};
+    const char* texts[] = {"eins",
+                           "zwei",
+                           "Gr\xC3\xB6\xC3\x9F"
+                           "e",
+                           "zett",
+                           "Wandel",
+                           "Mischen"};
+    for (const std::vector<size_t>& order : orders) {
+        WriteDictionary(text(order));
+        T("");
+        EXPECT_EQ(7u, UTranslate::DictionarySize()); // six keys and the empty one
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(texts[i], T(keys[i])) << keys[i];
+    }
 }
 
 TEST_F(Translations, AutomaticTakesTheUsersLanguage) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace zkt;
@@ -205,6 +206,9 @@ TEST_F(ShaderFilesTest, LoadingFillsTheTablesOnce) {
     Write("bumps.sl", "first\n#! type displacement bumps\n");
     Write("notes", "no description\n");
     Write("sub/inner.sl", "first\n#! type surface inner\n");
+    // A FIFO is never waited on, a device never read.
+    ASSERT_EQ(0, mkfifo((fFolder / "pipe.sl").c_str(), 0644));
+    ASSERT_EQ(0, symlink("/dev/zero", (fFolder / "zero.sl").c_str()));
     setenv("SHADER_PATH", fFolder.c_str(), 1);
     AlertCapture alerts;
     LoadShaderInfos();
