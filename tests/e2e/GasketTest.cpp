@@ -10,6 +10,7 @@
 #include "PluginModule.h"
 #include "PngImage.h"
 #include "RegistryHome.h"
+#include "TextCount.h"
 
 #include <gtest/gtest.h>
 
@@ -81,13 +82,6 @@ bool IsLoaded(const std::string& path) {
     if (handle)
         dlclose(handle);
     return handle != nullptr;
-}
-
-size_t Count(const std::string& text, const std::string& needle) {
-    size_t n = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-        ++n;
-    return n;
 }
 
 void SetOption7(const std::string& home, int value) {

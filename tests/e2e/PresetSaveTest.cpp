@@ -3,6 +3,7 @@
 // a preset tree whose link dangles is named once.
 #include "HostProcess.h"
 #include "ScratchFolder.h"
+#include "TextCount.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +25,6 @@ struct EventRun {
     std::string out;
     std::string err;
 };
-
-size_t Count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
 
 class PresetSave : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include "PngImage.h"
 #include "ProbePaths.h"
 #include "RegistryHome.h"
+#include "TextCount.h"
 
 #include <gtest/gtest.h>
 
@@ -78,13 +79,6 @@ namespace fs = std::filesystem;
 
 const std::string kTwinFolder = "/Lib/ZKT3BitDepthSupport/";
 const std::string kIncompatible = "8-bit optimization library is missing or incompatible: ";
-
-size_t Count(const std::string& text, const std::string& needle) {
-    size_t n = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
-        ++n;
-    return n;
-}
 
 // The statically linked probe's gasket is the shared frame's: without a
 // usable twin it warns once, naming where it looked, and renders the 8-bit

@@ -7,6 +7,7 @@
 #include "HostInputFrame.h"
 #include "HostProcess.h"
 #include "ScratchFolder.h"
+#include "TextCount.h"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +32,6 @@ struct Outcome {
     std::string out;
     std::string err;
 };
-
-// The number of times part stands in text.
-size_t Count(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
 
 // One German entry: the key and its translation.
 struct Entry {

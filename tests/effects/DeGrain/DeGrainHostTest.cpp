@@ -8,6 +8,7 @@
 #include "PluginModule.h"
 #include "PngImage.h"
 #include "RegistryHome.h"
+#include "TextCount.h"
 
 #include <gtest/gtest.h>
 
@@ -51,13 +52,6 @@ std::string Input() {
     std::string error;
     EXPECT_TRUE(PngFrame::Write(path, world, error)) << error;
     return path;
-}
-
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
 }
 
 TEST(DeGrainHost, Registration) {

@@ -5,6 +5,7 @@
 #include "HostProgram.h"
 #include "PluginModule.h"
 #include "PngImage.h"
+#include "TextCount.h"
 
 #include <gtest/gtest.h>
 
@@ -67,13 +68,6 @@ Rendered Render(const std::string& arguments, int bpc, const std::string& option
     std::string error;
     EXPECT_TRUE(r.frame.Read(out, error)) << error << r.log;
     return r;
-}
-
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
 }
 
 TEST(MatchGrainHost, Registration) {
