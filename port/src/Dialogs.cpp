@@ -203,14 +203,15 @@ struct KeptFile {
 KeptFile gKept;
 
 // A save dialog that prompts before overwriting asks, as the system does,
-// when the confirmed name is a file that exists (a folder is no file to
-// replace); false, with the file kept as it was, unless the answer is yes.
+// when the confirmed name is a regular file that exists (a folder, FIFO or
+// device is no file to replace: the writer refuses it in its own words);
+// false, with the file kept as it was, unless the answer is yes.
 bool MayReplace(const OPENFILENAMEA* ofn, bool save, const std::string& typed) {
     if (!save || !(ofn->Flags & OFN_OVERWRITEPROMPT) || SeveralChosen(ofn, Split(typed)))
         return true;
     const std::string path = ChosenPath(ofn, typed);
     struct stat st;
-    if (path.empty() || stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return true;
     const bool answered = zkt_PendingReplies(ZKT_REPLY_MESSAGE_BOX) != 0;
     const std::string question = path + " already exists. Do you want to replace it?";
