@@ -127,6 +127,8 @@ std::string PresetFolder() {
             folder = text.data();
     }
     RegCloseKey(key);
+    if (folder.empty())
+        TellUnreadProductValue("Presets", 0, "no translation dictionary is read");
     return folder;
 }
 

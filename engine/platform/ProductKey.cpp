@@ -1,6 +1,12 @@
 #include "ProductKey.h"
 
+#include "zktport/Alerts.h"
 #include "zktport/LastError.h"
+#include "zktport/NumberSettings.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -14,6 +20,40 @@ HKEY OpenProductKey(const std::string& subkey, REGSAM access) {
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, access, &key) != ERROR_SUCCESS)
         return nullptr;
     return key;
+}
+
+void TellUnreadProductValue(const char* name, size_t size, const std::string& instead) {
+    HKEY key = OpenProductKey("", KEY_READ);
+    if (!key)
+        return;
+    DWORD type = 0;
+    DWORD bytes = 0;
+    std::string why;
+    if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS) {
+        std::vector<BYTE> value(size_t(bytes) + 1, 0);
+        DWORD got = bytes;
+        if (RegQueryValueExA(key, name, nullptr, &type, value.data(), &got) != ERROR_SUCCESS)
+            got = 0;
+        if (type == REG_DWORD && got == 4) {
+            uint32_t number = 0;
+            std::memcpy(&number, value.data(), 4);
+            why = "is the number " + std::to_string(number) + ", not a folder's name";
+        } else if (type != REG_SZ) {
+            why = "is of type " + std::to_string(type) + ", not a folder's name";
+        } else if (size > 0 && bytes >= size) {
+            why = "\"" + std::string(reinterpret_cast<const char*>(value.data())) + "\" is " +
+                  std::to_string(bytes - 1) + " bytes long, past the " + std::to_string(size - 2) +
+                  " of a folder it may name";
+        }
+    }
+    RegCloseKey(key);
+    // Each reader of the value reads it often: once a process is enough.
+    if (!why.empty() &&
+        zkt_first_telling(("registry value " + std::string(name) + ": " + instead).c_str()))
+        zkt_alert(
+            "Vornak FX",
+            ("the registry's \"" + std::string(name) + "\" value " + why + "; " + instead).c_str(),
+            kZktAlertIconWarning | kZktAlertHostMessage);
 }
 
 ZKT_END_NAMESPACE

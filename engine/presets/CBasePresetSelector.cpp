@@ -227,40 +227,6 @@ bool CBasePresetSelector::LocatePresetFolder(std::string& out, const std::string
     return located;
 }
 
-void CBasePresetSelector::TellUnreadValue(const char* name, unsigned char size,
-                                          const std::string& instead) {
-    HKEY key = OpenProductKey("", KEY_READ);
-    if (!key)
-        return;
-    DWORD type = 0;
-    DWORD bytes = 0;
-    std::string why;
-    if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS) {
-        std::vector<BYTE> value(size_t(bytes) + 1, 0);
-        DWORD got = bytes;
-        if (RegQueryValueExA(key, name, nullptr, &type, value.data(), &got) != ERROR_SUCCESS)
-            got = 0;
-        if (type == REG_DWORD && got == 4) {
-            UInt32 number = 0;
-            std::memcpy(&number, value.data(), 4);
-            why = "is the number " + std::to_string(number) + ", not a folder's name";
-        } else if (type != REG_SZ) {
-            why = "is of type " + std::to_string(type) + ", not a folder's name";
-        } else if (bytes >= size) {
-            why = "\"" + std::string(reinterpret_cast<const char*>(value.data())) + "\" is " +
-                  std::to_string(bytes - 1) + " bytes long, past the " + std::to_string(size - 2) +
-                  " of a folder it may name";
-        }
-    }
-    RegCloseKey(key);
-    // Each selector and row reads the value: once a process is enough.
-    if (!why.empty() && zkt_first_telling(("registry value " + std::string(name)).c_str()))
-        zkt_alert(
-            "Vornak FX",
-            ("the registry's \"" + std::string(name) + "\" value " + why + "; " + instead).c_str(),
-            kZktAlertIconWarning | kZktAlertHostMessage);
-}
-
 std::string CBasePresetSelector::BaseFolder() {
     char buffer[256] = {0};
     if (GetPresetPathFromRegistry(buffer, kPresetsValueSize))
@@ -271,8 +237,8 @@ std::string CBasePresetSelector::BaseFolder() {
     const size_t length = zkt_data_folder(data, sizeof data);
     if (length == 0 || length >= sizeof data)
         return std::string();
-    TellUnreadValue("Presets", kPresetsValueSize,
-                    std::string("presets are kept in the data folder ") + data);
+    TellUnreadProductValue("Presets", kPresetsValueSize,
+                           std::string("presets are kept in the data folder ") + data);
     return std::string(data) + "/";
 }
 

@@ -59,10 +59,6 @@ public:
     // The folder helpers. Paths of folders end with '/'.
     static bool GetPresetPathFromRegistry(char* buffer, unsigned char size);
     static bool GetDocumentationPathFromRegistry(char* buffer, unsigned char size);
-    // Tells once a process, as a warning, why the value of the product key
-    // that is there cannot be read into size bytes (no text, or too long)
-    // and what is used instead.
-    static void TellUnreadValue(const char* name, unsigned char size, const std::string& instead);
     static bool LocatePresetFolder(FileDescriptor& out, std::string path);
     // The same with the located path as text.
     static bool LocatePresetFolder(std::string& out, const std::string& path);

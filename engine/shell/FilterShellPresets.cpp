@@ -8,6 +8,7 @@
 #include "controls/ECWPopup.h"
 #include "files/FileDescriptor.h"
 #include "foundation/ArrayUtilities.h"
+#include "platform/ProductKey.h"
 #include "platform/StringUtilities.h"
 #include "presets/CBasePresetSelector.h"
 #include "presets/CDirectoryListMenuHandler.h"
@@ -578,8 +579,7 @@ void FilterShell::LaunchHelpURL(const char* name) const {
     } else {
         // No manuals folder is known: the maker's site has them.
         address = kMakerWebSite;
-        CBasePresetSelector::TellUnreadValue("Documentation", 255,
-                                             "the manual is opened at " + address);
+        TellUnreadProductValue("Documentation", 255, "the manual is opened at " + address);
     }
     ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, kShowNormal);
 }

@@ -1,7 +1,8 @@
 // The folders the registry's values name, as the preset rows read them: a
 // "Presets" value of up to 92 bytes is the preset tree's base, a
 // "Documentation" value of up to 253 the manuals' folder; a longer one, or
-// a number, names no folder and is told once with what is used instead.
+// a number, names no folder and is told once with what is used instead;
+// the translation dictionary's reader takes a text of any length.
 #include "HostProcess.h"
 #include "ScratchFolder.h"
 
@@ -35,15 +36,16 @@ TEST(RegistryFolders, PresetsValues) {
     ASSERT_EQ(285u, longer.size());
     const struct {
         std::string line;
-        std::string folder; // where the preset goes
-        std::string said;   // the warning; empty for none
+        std::string folder;        // where the preset goes
+        std::string said;          // the warning; empty for none
+        bool noDictionary = false; // the dictionary's reader cannot take it either
     } cases[] = {
         {"\"Presets\"=sz:\"" + at + "\"", at, ""},
         {"\"Presets\"=sz:\"" + past + "\"", home,
          "\"" + past + "\" is 93 bytes long, past the 92 of a folder it may name"},
         {"\"Presets\"=sz:\"" + longer + "\"", home,
          "\"" + longer + "\" is 285 bytes long, past the 92 of a folder it may name"},
-        {"\"Presets\"=dword:0000000a", home, "is the number 10, not a folder's name"},
+        {"\"Presets\"=dword:0000000a", home, "is the number 10, not a folder's name", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line.substr(0, 40));
@@ -66,6 +68,13 @@ TEST(RegistryFolders, PresetsValues) {
         const size_t told = end.err.find(warning);
         EXPECT_NE(std::string::npos, told) << end.err;
         EXPECT_EQ(std::string::npos, end.err.find(warning, told + 1)) << end.err;
+        const std::string unread = "Vornak FX: the registry's \"Presets\" value " + c.said +
+                                   "; no translation dictionary is read\n";
+        const size_t dictionary = end.err.find(unread);
+        EXPECT_EQ(c.noDictionary, dictionary != std::string::npos) << end.err;
+        if (c.noDictionary) {
+            EXPECT_EQ(std::string::npos, end.err.find(unread, dictionary + 1)) << end.err;
+        }
     }
     // A number's bytes never name a folder of the working directory.
     EXPECT_FALSE(fs::exists("\n"));
