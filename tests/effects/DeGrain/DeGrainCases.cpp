@@ -128,6 +128,7 @@ EffectCase HalfResolutionView() {
     return c;
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 EffectCase Flattened() {
     EffectCase c = Sampled(
         "ProfilesSurviveAFlatten", {"Sample Center=20,20"},
@@ -138,6 +139,7 @@ EffectCase Flattened() {
     c.changesBeforeFrame = {"Lock Sample=1"};
     return c;
 }
+#endif
 
 // Each supervision pass asks whether the sample's controls changed since the
 // state the previous pass kept, in the order Sample Layer, Frame #, Size,

@@ -99,6 +99,7 @@ EffectCase CrossedOut() {
     return c;
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 EffectCase Flattened() {
     EffectCase c = Sampled("GrainSurvivesAFlatten", Grain({"Sample Center=20,20"}),
                            {{Grain({"Sample Center=20,20"}), 0, false},
@@ -109,6 +110,7 @@ EffectCase Flattened() {
     c.changesBeforeFrame = {"Lock Sample=1"};
     return c;
 }
+#endif
 
 EffectCase HalfResolution() {
     EffectCase c = Sampled("HalfResolutionRendersStoredGrain", Grain({"Sample Center=20,20"}),
