@@ -125,19 +125,12 @@ bool PngFrame::Read(const std::string& path, std::string& error) {
     // make the open or the read wait, or never end (a pipe cannot be read
     // from its start again either). The open does not wait, so that a FIFO
     // put in the file's place after the look is refused as well.
-    auto refused = [&](const struct stat& st) {
-        const char* kind = zkt_file_kind(st.st_mode);
-        if (kind)
+    const int fd = zkt_open_regular_file(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0 && (errno == EISDIR || errno == EINVAL)) {
+        if (const char* kind = zkt_path_kind(path.c_str())) {
             error = path + " is " + kind + ", not a regular file";
-        return kind != nullptr;
-    };
-    struct stat st = {};
-    if (::stat(path.c_str(), &st) == 0 && refused(st))
-        return false;
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0 && fstat(fd, &st) == 0 && refused(st)) {
-        close(fd);
-        return false;
+            return false;
+        }
     }
     File file{fd >= 0 ? fdopen(fd, "rb") : nullptr};
     if (!file.f) {

@@ -1,5 +1,7 @@
 #include "ElfSection.h"
 
+#include "zktport/FileKinds.h"
+
 #include <elf.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,18 +22,14 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// Opens a regular file for reading, size its size. A name that is no
-// regular file is refused by its stat before any open; one put in its place
-// after the look does not wait in the open (O_NONBLOCK) and is refused by
-// the open file's own stat.
+// Opens a regular file for reading, size its size, never waiting on what
+// is no regular file.
 File OpenRegular(const char* path, uint64_t& size) {
-    struct stat st;
-    if (!path || stat(path, &st) != 0 || !S_ISREG(st.st_mode))
-        return nullptr;
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = path ? zkt_open_regular_file(path, O_RDONLY | O_CLOEXEC, 0) : -1;
     if (fd < 0)
         return nullptr;
-    std::FILE* f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "rb") : nullptr;
+    struct stat st;
+    std::FILE* f = fstat(fd, &st) == 0 ? fdopen(fd, "rb") : nullptr;
     if (!f) {
         close(fd);
         return nullptr;

@@ -43,27 +43,16 @@ bool IsFile(const struct stat& st, std::string& why) {
 // FIFO put in its place after the look is refused as well. -1 with errno
 // and why; ENOENT for a missing file.
 int OpenFile(const std::string& path, std::string& why) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-        Fail(errno, why);
-        return -1;
-    }
-    if (!IsFile(st, why))
-        return -1;
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        Fail(errno, why);
-        return -1;
-    }
-    if (fstat(fd, &st) != 0 || !IsFile(st, why)) {
-        const int error = errno;
-        if (why.empty())
-            why = std::strerror(error);
-        close(fd);
-        errno = error;
-        return -1;
-    }
-    return fd;
+    const int fd = zkt_open_regular_file(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd >= 0)
+        return fd;
+    const int error = errno;
+    const char* kind = error == EISDIR || error == EINVAL ? zkt_path_kind(path.c_str()) : nullptr;
+    if (kind)
+        Fail(error, std::string("it is ") + kind + ", not a regular file", why);
+    else
+        Fail(error, why);
+    return -1;
 }
 
 bool ReadFrom(int fd, std::string& out) {
