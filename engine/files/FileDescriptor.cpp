@@ -11,6 +11,7 @@
 
 #include "zktport/Alerts.h"
 #include "zktport/Files.h"
+#include "zktport/NumberSettings.h"
 #include "zktport/Registry.h"
 #include "zktport/Settings.h"
 #include "zktport/Shell.h"
@@ -19,8 +20,6 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <mutex>
-#include <set>
 #include <vector>
 
 ZKT_BEGIN_NAMESPACE
@@ -422,14 +421,7 @@ bool TellDanglingLink(const std::string& prefix) {
         return false;
     if (target.is_relative())
         target = (link.parent_path() / target).lexically_normal();
-    static std::mutex lock;
-    static std::set<std::string> told;
-    bool first;
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        first = told.insert(link.string()).second;
-    }
-    if (first)
+    if (zkt_first_telling(("dangling link " + link.string()).c_str()))
         zkt_alert(
             "Failed to Create Directory",
             (link.string() + " is a link to " + target.string() + ", which is missing").c_str(),
