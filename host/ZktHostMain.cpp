@@ -86,6 +86,14 @@ void EndByCaughtSignal() {
     std::raise(signal);
 }
 
+// Before the libraries' own start-up (the OpenGL ones take tens of
+// milliseconds), so that a stop signal is lost at no moment of the command,
+// even to a job started ignoring SIGINT.
+void CatchEarly(int, char**, char**) {
+    zkthost::CatchStopSignals();
+}
+[[gnu::used, gnu::section(".preinit_array")]] void (*kCatchEarly)(int, char**, char**) = CatchEarly;
+
 } // namespace
 
 int main(int argc, char** argv) {

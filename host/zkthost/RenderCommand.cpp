@@ -571,19 +571,22 @@ public:
           fTellsOnStderr(&rawErr == &std::cerr), fInputFrames(request.input) {}
 
     int Run(const std::string& file, HostWrapper wrapper) {
-        if (Load(file, wrapper) && SizeClip(wrapper)) {
-            ClearUserAbort();
-            fStopSignals.emplace(StoppedLine());
+        // From the effect's load on a stop signal ends the run with its last
+        // line: a load or a large first frame takes a while.
+        ClearUserAbort();
+        fStopSignals.emplace(StoppedLine());
+        if (Load(file, wrapper) && !CaughtStopSignal() && SizeClip(wrapper) &&
+            !CaughtStopSignal()) {
             fAlerts.emplace();
             if (SetUp()) {
                 RenderFrames();
                 SetDown();
                 TellEmptyLayers(wrapper);
             }
-            // The run is over: from here a signal ends the process as the
-            // system does, and one caught before is told below.
-            fStopSignals->EndCatching();
         }
+        // The run is over: from here a signal ends the process as the
+        // system does, and one caught before is told below.
+        fStopSignals->EndCatching();
         return TellEnd();
     }
 

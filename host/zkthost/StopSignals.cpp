@@ -39,6 +39,7 @@ std::atomic<bool> gBoundSet{false};
 // What the handlers read of the run, set before they are installed.
 StoppedRun gRun;
 std::atomic<bool> gRunTells{false}; // the run tells its own end from here
+std::atomic<bool> gCatching{false}; // a run catches the three (else they end the process)
 std::atomic<bool> gEnding{false};   // a stop is ending the process
 std::atomic<bool> gLineOpen{false};
 // Frames of the run renamed into place, in order.
@@ -193,6 +194,10 @@ void TellStop(int signal) {
 }
 
 void OnStopSignal(int signal) {
+    // Outside a run there is nothing to finish or tell: the signal ends the
+    // process as the system would, also where it was started ignored.
+    if (!gCatching)
+        EndBy(signal);
     const int interrupted = errno;
     int none = 0;
     // The Ctrl-C that stops the run also ends a `| tee` its messages go
@@ -215,6 +220,21 @@ void OnBound(int) {
         EndNow(signal);
 }
 
+// Puts the handler in, previous taking what was there. SIGHUP ignored from
+// the start is nohup's wish and stays so; a shell starts a script's
+// background job with SIGINT ignored, yet a Ctrl-C or a kill -INT meant for
+// the render must still stop it.
+bool Catch(int signal, struct sigaction& previous) {
+    if (sigaction(signal, nullptr, &previous) != 0 ||
+        (signal == SIGHUP && previous.sa_handler == SIG_IGN))
+        return false;
+    struct sigaction action = {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return sigaction(signal, &action, nullptr) == 0;
+}
+
 } // namespace
 
 StopSignals::StopSignals(const StoppedRun& run) {
@@ -232,24 +252,14 @@ StopSignals::StopSignals(const StoppedRun& run) {
     sigemptyset(&bound.sa_mask);
     bound.sa_flags = SA_RESTART;
     gBoundSet = sigaction(SIGALRM, &bound, &gAlarmPrevious) == 0;
-    for (size_t i = 0; i < std::size(kStopSignals); ++i) {
-        gInstalled[i] = false;
-        // SIGHUP ignored from the start is nohup's wish and stays so; a
-        // shell starts a script's background job with SIGINT ignored, yet a
-        // Ctrl-C or a kill -INT meant for the render must still stop it.
-        if (sigaction(kStopSignals[i], nullptr, &gPrevious[i]) != 0 ||
-            (kStopSignals[i] == SIGHUP && gPrevious[i].sa_handler == SIG_IGN))
-            continue;
-        struct sigaction action = {};
-        action.sa_handler = OnStopSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        gInstalled[i] = sigaction(kStopSignals[i], &action, nullptr) == 0;
-    }
+    for (size_t i = 0; i < std::size(kStopSignals); ++i)
+        gInstalled[i] = Catch(kStopSignals[i], gPrevious[i]);
+    gCatching = true;
 }
 
 void StopSignals::EndCatching() {
     gRunTells = true;
+    gCatching = false;
     for (size_t i = 0; i < std::size(kStopSignals); ++i)
         if (std::exchange(gInstalled[i], false))
             sigaction(kStopSignals[i], &gPrevious[i], nullptr);
@@ -308,6 +318,13 @@ bool StopSignals::Rename(const std::string& temporary, const std::string& path) 
 
 void StopSignals::GiveUp(const std::string&) {
     Leave(kHeld, kNone);
+}
+
+void CatchStopSignals() {
+    for (int signal : kStopSignals) {
+        struct sigaction was;
+        Catch(signal, was);
+    }
 }
 
 int CaughtStopSignal() {

@@ -32,10 +32,9 @@ struct StoppedRun {
 
 class StopSignals : public WriteStops {
 public:
-    // Catches the three, except one the process was started ignoring (under
-    // nohup, or as a background job), which stays ignored. Forgets any
-    // signal an earlier render caught, and puts SIGPIPE back as it was
-    // before that signal.
+    // Catches the three, except SIGHUP the process was started ignoring
+    // (under nohup), which stays ignored. Forgets any signal an earlier
+    // render caught, and puts SIGPIPE back as it was before that signal.
     explicit StopSignals(const StoppedRun& run);
     // Puts back what was there; the bound ends with it.
     ~StopSignals();
@@ -58,6 +57,11 @@ public:
 // option that finishes it ("; frames 1001-1003 written, each complete; to
 // finish: --frames 1004-1006").
 std::string WrittenAndLeft(const StoppedRun& run, int64_t written);
+
+// At the start of the process: from here SIGINT and SIGTERM, and SIGHUP
+// unless it was started ignoring it, end the process by the signal at any
+// moment outside a run, and a run catches them as above.
+void CatchStopSignals();
 
 // The first stop signal caught since the last StopSignals was made; 0 if none.
 int CaughtStopSignal();

@@ -83,6 +83,17 @@ bool Catches(pid_t pid, int signal) {
     return false;
 }
 
+// Whether the process has mapped a plug-in: its render is loading the
+// effect, or further on.
+bool LoadsEffect(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find(".aex") != std::string::npos || line.find(".ab8") != std::string::npos)
+            return true;
+    return false;
+}
+
 bool HasTemporary(const std::string& folder, const std::string& frame) {
     for (const auto& entry : fs::directory_iterator(folder))
         if (entry.path().filename().string().rfind("." + frame + ".", 0) == 0)
@@ -97,7 +108,7 @@ std::string OutName(int frame) {
 }
 
 enum class Moment {
-    kRendering,     // once the handlers are in, before any write
+    kRendering,     // once the effect loads, before any write
     kBetweenFrames, // as the first frame's temporary appears (its render is over)
     kWriting,       // some way into the first frame's write (the next one renders)
     kMidRun,        // as the second frame's temporary appears
@@ -170,12 +181,9 @@ Outcome RunAndKill(const ScratchFolder& scratch, const std::string& in, const st
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     };
-    // The render has begun once Ctrl-C is caught; the other two are caught
-    // from the same moment (a short wait, so a host that does not catch
-    // them shows it).
-    waitFor([&] { return Catches(child, SIGINT); }, deadline);
-    waitFor([&] { return Catches(child, kill.signal); },
-            Clock::now() + std::chrono::milliseconds(100));
+    // The three are caught from the start; the render has begun once the
+    // effect loads.
+    waitFor([&] { return Catches(child, kill.signal) && LoadsEffect(child); }, deadline);
     const std::string firstOut = OutName(frames.front()), lastOut = OutName(frames.back());
     switch (kill.moment) {
     case Moment::kRendering:
@@ -271,8 +279,8 @@ TEST(StopSignal, AKilledRenderSaysWhereToPickItUpAndLeavesExactlyThoseFramesWhol
             const char* signalName = kill.signal == SIGTERM  ? "SIGTERM"
                                      : kill.signal == SIGHUP ? "SIGHUP"
                                                              : "SIGINT";
-            // Without the run's line the signal came once the run had put
-            // the handlers back: every frame is written.
+            // Without the run's line the signal came once the effect was set
+            // down: every frame is written.
             if (last.rfind(std::string("zkt-host: interrupted by ") + signalName, 0) == 0) {
                 written = FramesWrittenBy(last, frames.front());
                 ASSERT_GE(written, 0) << "the last line names no frames written: " << o.said;
@@ -394,11 +402,11 @@ TEST(StopSignal, AScriptStopsAtTheRenderThatASignalStopped) {
                          (job == script ? " to the script" : " to zkt-host"));
             const pid_t child = StartJob(scratch, job, steps);
             ASSERT_GT(child, 0);
-            // The signal comes once zkt-host catches it: its render is on.
+            // The signal comes once zkt-host loads the effect: its render is on.
             using Clock = std::chrono::steady_clock;
             const auto deadline = Clock::now() + std::chrono::seconds(20);
             pid_t host = 0;
-            while (Clock::now() < deadline && !(host && Catches(host, signal))) {
+            while (Clock::now() < deadline && !(host && LoadsEffect(host))) {
                 host = HostOf(child);
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
@@ -471,11 +479,13 @@ double SecondsSince(Clock::time_point start) {
 }
 
 // zkt-host started with args, its settings in the scratch folder, stderr
-// into errFd (a file or a pipe), the stop signals at their defaults.
+// into errFd (a file or a pipe), stdout into outFd if given, the stop
+// signals at their defaults.
 // asBackgroundJob: started as a script's shell starts a background job,
 // with SIGINT and SIGQUIT ignored.
 pid_t StartHost(const ScratchFolder& scratch, std::vector<std::string> args, int errFd,
-                const std::string& cpus = std::string(), bool asBackgroundJob = false) {
+                const std::string& cpus = std::string(), bool asBackgroundJob = false,
+                int outFd = -1) {
     args.insert(args.begin(), {ZKT_TEST_HOST, "--plugins", kDir});
     std::vector<char*> argv;
     for (std::string& a : args)
@@ -490,6 +500,8 @@ pid_t StartHost(const ScratchFolder& scratch, std::vector<std::string> args, int
     const pid_t child = fork();
     if (child == 0) {
         dup2(errFd, 2);
+        if (outFd >= 0)
+            dup2(outFd, 1);
         DefaultStopSignals();
         if (asBackgroundJob) {
             signal(SIGINT, SIG_IGN);
@@ -521,6 +533,148 @@ std::vector<std::string> Entries(const std::string& folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Whether the process has the file open.
+bool HasOpen(pid_t pid, const std::string& path) {
+    std::error_code error;
+    for (fs::directory_iterator fd("/proc/" + std::to_string(pid) + "/fd", error), end;
+         !error && fd != end; fd.increment(error)) {
+        std::error_code unread;
+        if (fs::read_symlink(fd->path(), unread) == path)
+            return true;
+    }
+    return false;
+}
+
+// Stops the child where it is (SIGSTOP cannot be caught), sends it the signal
+// and lets it go on, so that the signal lands at that very moment; waits for
+// its end. False when it had ended before it could be stopped.
+bool SignalWhereItIs(pid_t child, int signal, int& status) {
+    kill(child, SIGSTOP);
+    if (waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status))
+        return false;
+    kill(child, signal);
+    kill(child, SIGCONT);
+    return waitpid(child, &status, 0) == child;
+}
+
+// A script's background job (SIGINT ignored) and a job of a terminal, given
+// SIGINT or SIGTERM while a large first frame is read, before the effect is
+// set up: the run ends by the signal, says so with its range and leaves no
+// frame.
+TEST(StopSignal, ASignalWhileTheFirstFrameIsReadEndsTheRunByIt) {
+    ScratchFolder scratch;
+    const std::string in = fs::canonical(LargeInput(scratch)).string();
+    const std::string said = scratch / "said.txt";
+    for (int signal : {SIGINT, SIGTERM})
+        for (bool background : {true, false}) {
+            SCOPED_TRACE(std::string(zkthost::StopSignalName(signal)) +
+                         (background ? " to a background job" : ""));
+            const std::string out = scratch / "out";
+            fs::remove_all(out);
+            fs::create_directories(out);
+            const int fd = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const pid_t child =
+                StartHost(scratch,
+                          {"render", "ZKT Brightness-Contrast", "-i", in, "-o", out + "/o####.png",
+                           "--frames", "1001-1002", "--bpc", "8"},
+                          fd, std::string(), background);
+            close(fd);
+            ASSERT_GT(child, 0);
+            const auto deadline = Clock::now() + std::chrono::seconds(20);
+            while (Clock::now() < deadline && !HasOpen(child, in))
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            int status = 0;
+            ASSERT_TRUE(SignalWhereItIs(child, signal, status))
+                << "the run ended first: " << ScratchFolder::Read(said);
+            const std::string text = ScratchFolder::Read(said);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+                << "wait status " << status << ": " << text;
+            const std::string last = LastLine(text);
+            EXPECT_EQ(0u, last.rfind(std::string("zkt-host: interrupted by ") +
+                                     zkthost::StopSignalName(signal)))
+                << text;
+            const std::string rest = "; no frame written; to finish: --frames 1001-1002";
+            EXPECT_EQ(rest, last.substr(last.size() - std::min(last.size(), rest.size()))) << text;
+            EXPECT_TRUE(Entries(out).empty()) << text;
+        }
+}
+
+// Every command given a stop signal from the moment zkt-host catches it on,
+// started as a script's background job (SIGINT ignored): a run caught before
+// its end ends by the signal whatever it was doing (loading, setting up,
+// rendering, answering), a render with its frames whole as its last line
+// says, or none or all of them without one; only a run that had ended first
+// exits as it would.
+TEST(StopSignal, AnEarlySignalEndsEveryCommandByTheSignal) {
+    ScratchFolder scratch;
+    std::string error;
+    const std::string in = scratch / "small.png";
+    ASSERT_TRUE(hostinput::WriteFrame(in, 16, 12, error)) << error;
+    const std::string out = scratch / "out", said = scratch / "said.txt";
+    const std::string told = scratch / "told.txt";
+    const std::string effect = "ZKT Brightness-Contrast";
+    const std::vector<std::vector<std::string>> commands = {
+        {"render", effect, "-i", in, "-o", out + "/o####.png", "--frames", "1-2"},
+        {"params", effect},
+        {"list"},
+        {"about", effect},
+        {"event", effect},
+        {"dialog", effect},
+    };
+    const int delays[] = {0, 1, 2, 4, 8, 16, 32, 64}; // ms after zkt-host catches SIGINT
+    for (const std::vector<std::string>& command : commands)
+        for (int signal : {SIGINT, SIGTERM})
+            for (int delay : delays) {
+                SCOPED_TRACE(command[0] + ", " + zkthost::StopSignalName(signal) + " " +
+                             std::to_string(delay) + " ms in");
+                fs::remove_all(out);
+                fs::create_directories(out);
+                const int fd = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                const int outFd = open(told.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                const pid_t child = StartHost(scratch, command, fd, std::string(), true, outFd);
+                close(fd);
+                close(outFd);
+                ASSERT_GT(child, 0);
+                const auto deadline = Clock::now() + std::chrono::seconds(20);
+                int status = 0;
+                bool ended = false;
+                while (Clock::now() < deadline && !Catches(child, SIGINT))
+                    if ((ended = waitpid(child, &status, WNOHANG) == child))
+                        break;
+                ASSERT_FALSE(ended) << "ended without catching SIGINT, wait status " << status
+                                    << ": " << ScratchFolder::Read(said);
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                const bool caught = SignalWhereItIs(child, signal, status);
+                const std::string text = ScratchFolder::Read(said);
+                if (delay == 0) {
+                    EXPECT_TRUE(caught) << "the run ended at once: " << text;
+                }
+                if (caught) {
+                    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+                        << "wait status " << status << ": " << text;
+                } else {
+                    EXPECT_TRUE(WIFEXITED(status)) << "wait status " << status << ": " << text;
+                }
+                if (command[0] != "render")
+                    continue;
+                const std::vector<std::string> frames = Entries(out);
+                const std::string last = LastLine(text);
+                const std::vector<std::string> whole = {"o0001.png", "o0002.png"};
+                size_t written = whole.size();
+                if (caught && last.rfind("zkt-host: interrupted by", 0) == 0) {
+                    written = size_t(std::max(0, FramesWrittenBy(last, 1)));
+                } else if (caught) {
+                    EXPECT_TRUE(frames.empty() || frames == whole) << text;
+                    written = frames.empty() ? 0 : whole.size();
+                } else {
+                    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+                }
+                written = std::min(written, whole.size());
+                EXPECT_EQ(std::vector<std::string>(whole.begin(), whole.begin() + written), frames)
+                    << text;
+            }
 }
 
 // A frame of the sequence, a neighbour frame an effect reads, a layer's
@@ -709,7 +863,7 @@ struct SignalledRun {
 void SignalAll(std::vector<SignalledRun>& runs) {
     for (SignalledRun& run : runs) {
         const auto deadline = Clock::now() + std::chrono::seconds(20);
-        while (Clock::now() < deadline && !(Catches(run.child, SIGINT) && run.ready()))
+        while (Clock::now() < deadline && !(LoadsEffect(run.child) && run.ready()))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
