@@ -55,6 +55,20 @@ bool ScanOption(const char* line, UInt32* key, UInt32* value) {
     return ScanInt(line, key) && ScanInt(line, value);
 }
 
+// A line whose key scans and whose value does not ("5 three") is told,
+// once a process, as it is not read.
+void TellUnscannedValue(const char* line) {
+    const char* rest = line;
+    UInt32 key = 0;
+    if (!ScanInt(rest, &key) ||
+        !zkt_first_telling(("user option line " + std::string(line)).c_str()))
+        return;
+    const std::string words = "the user options " + AEUserPrefs::OptionsFilePath() +
+                              " hold the line \"" + line + "\", whose value is no number; option " +
+                              std::to_string(static_cast<SInt32>(key)) + " is not read";
+    zkt_alert("Vornak FX", words.c_str(), kZktAlertIconWarning | kZktAlertHostMessage);
+}
+
 // An option's line as "%d %d" writes it, without its line end.
 std::string OptionLine(UInt32 key, UInt32 value) {
     char line[32];
@@ -79,6 +93,8 @@ std::map<UInt32, UInt32> TextOptions(const std::string& text) {
         UInt32 value = 0;
         if (ScanOption(line, &key, &value))
             options.emplace(key, value);
+        else
+            TellUnscannedValue(line);
     }
     return options;
 }

@@ -630,13 +630,10 @@ void FileDescriptor::GetMediaPath(const std::string*, unsigned char* out) {
 void FileDescriptor::GetLibraryPath(unsigned char* out) {
     StoreP("./", out);
     std::string folder = ReadDefaultString(LibraryKeyName());
-    if (folder.empty()) {
-        char data[1024] = {0};
-        const size_t length = zkt_data_folder(data, sizeof data);
-        if (length == 0 || length >= sizeof data)
-            return;
-        folder = data;
-    }
+    if (folder.empty())
+        folder = ZktDataFolder();
+    if (folder.empty())
+        return;
     StoreP(folder, out);
     FileDescriptor library(folder.c_str());
     if (!library.Exists())

@@ -1,14 +1,32 @@
 #include "ProductKey.h"
 
 #include "zktport/Alerts.h"
+#include "zktport/FileKinds.h"
 #include "zktport/LastError.h"
 #include "zktport/NumberSettings.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 ZKT_BEGIN_NAMESPACE
+
+namespace {
+
+void TellProductValue(const char* name, const std::string& why, const std::string& instead) {
+    // Each reader of the value reads it often: once a process is enough.
+    if (!why.empty() &&
+        zkt_first_telling(("registry value " + std::string(name) + ": " + instead).c_str()))
+        zkt_alert(
+            "Vornak FX",
+            ("the registry's \"" + std::string(name) + "\" value " + why + "; " + instead).c_str(),
+            kZktAlertIconWarning | kZktAlertHostMessage);
+}
+
+} // namespace
 
 std::string ProductRegistryPath() {
     return std::string("Software\\Vornak FX, Inc.\\") + "Vornak Strata Ravarara 3.0\\";
@@ -40,6 +58,8 @@ void TellUnreadProductValue(const char* name, size_t size, const std::string& in
             why = "is the number " + std::to_string(number) + ", not a folder's name";
         } else if (type != REG_SZ) {
             why = "is of type " + std::to_string(type) + ", not a folder's name";
+        } else if (value[0] == 0) {
+            why = "is empty, naming no folder";
         } else if (size > 0 && bytes >= size) {
             why = "\"" + std::string(reinterpret_cast<const char*>(value.data())) + "\" is " +
                   std::to_string(bytes - 1) + " bytes long, past the " + std::to_string(size - 2) +
@@ -47,13 +67,27 @@ void TellUnreadProductValue(const char* name, size_t size, const std::string& in
         }
     }
     RegCloseKey(key);
-    // Each reader of the value reads it often: once a process is enough.
-    if (!why.empty() &&
-        zkt_first_telling(("registry value " + std::string(name) + ": " + instead).c_str()))
-        zkt_alert(
-            "Vornak FX",
-            ("the registry's \"" + std::string(name) + "\" value " + why + "; " + instead).c_str(),
-            kZktAlertIconWarning | kZktAlertHostMessage);
+    TellProductValue(name, why, instead);
+}
+
+bool TellNoProductFolder(const char* name, const std::string& folder, const std::string& instead,
+                         bool missingMade) {
+    struct stat st;
+    const bool looked = stat(folder.c_str(), &st) == 0;
+    const int error = errno;
+    if (looked ? S_ISDIR(st.st_mode) : missingMade)
+        return false;
+    std::string why = "\"" + folder + "\" ";
+    if (looked) {
+        const char* kind = zkt_file_kind(st.st_mode);
+        why += std::string("is ") + (kind ? kind : "a file") + ", not a folder";
+    } else if (error == ENOENT || error == ENOTDIR) {
+        why += "names a folder that is not there";
+    } else {
+        why += std::string("names no folder that can be looked at: ") + std::strerror(error);
+    }
+    TellProductValue(name, why, instead);
+    return true;
 }
 
 ZKT_END_NAMESPACE

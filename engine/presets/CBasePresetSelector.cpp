@@ -42,8 +42,8 @@ constexpr size_t kHeaderNameLength = 31;
 constexpr unsigned char kPresetsValueSize = 94;
 
 // The text of a string value when it fits below size bytes with its
-// terminator; otherwise the buffer stays as it was. A number names no
-// folder.
+// terminator; otherwise the buffer stays as it was. A number or an empty
+// text names no folder.
 bool ReadProductValue(const char* name, char* buffer, unsigned char size) {
     HKEY key = OpenProductKey("", KEY_READ);
     if (!key)
@@ -56,6 +56,7 @@ bool ReadProductValue(const char* name, char* buffer, unsigned char size) {
         std::vector<BYTE> value(bytes + 1, 0);
         DWORD got = bytes;
         ok = RegQueryValueExA(key, name, nullptr, &type, value.data(), &got) == ERROR_SUCCESS;
+        ok = ok && value[0] != 0;
         if (ok)
             std::memcpy(buffer, value.data(), bytes);
     }
@@ -228,18 +229,22 @@ bool CBasePresetSelector::LocatePresetFolder(std::string& out, const std::string
 }
 
 std::string CBasePresetSelector::BaseFolder() {
-    char buffer[256] = {0};
-    if (GetPresetPathFromRegistry(buffer, kPresetsValueSize))
-        return std::string(buffer) + "/";
     // Presets are the user's: the data folder, never the install tree of
     // the running host application.
-    char data[1024] = {0};
-    const size_t length = zkt_data_folder(data, sizeof data);
-    if (length == 0 || length >= sizeof data)
+    const std::string data = ZktDataFolder();
+    const std::string instead = "presets are kept in the data folder " + data;
+    char buffer[256] = {0};
+    if (GetPresetPathFromRegistry(buffer, kPresetsValueSize)) {
+        // A folder that is missing is made; a file or a device in its place
+        // is no folder.
+        if (!TellNoProductFolder("Presets", buffer, instead, true))
+            return std::string(buffer) + "/";
+    } else {
+        TellUnreadProductValue("Presets", kPresetsValueSize, instead);
+    }
+    if (data.empty())
         return std::string();
-    TellUnreadProductValue("Presets", kPresetsValueSize,
-                           std::string("presets are kept in the data folder ") + data);
-    return std::string(data) + "/";
+    return data + "/";
 }
 
 bool CBasePresetSelector::FindPresetFolder(FileDescriptor& out, const char* subfolder) {

@@ -570,16 +570,16 @@ void FilterShell::GetPresetName(UInt32 key, unsigned char* out) {
 
 void FilterShell::LaunchHelpURL(const char* name) const {
     char folder[256] = {0};
-    std::string address;
-    if (CBasePresetSelector::GetDocumentationPathFromRegistry(folder, 255)) {
+    // Where no manuals folder is known, the maker's site has them.
+    const std::string site = std::string("the manual is opened at ") + kMakerWebSite;
+    std::string address = kMakerWebSite;
+    if (!CBasePresetSelector::GetDocumentationPathFromRegistry(folder, 255)) {
+        TellUnreadProductValue("Documentation", 255, site);
+    } else if (!TellNoProductFolder("Documentation", folder, site, false)) {
         address = folder;
-        if (address.empty() || address.back() != '/')
+        if (address.back() != '/')
             address += '/';
         address += std::string(name ? name : "") + ".pdf";
-    } else {
-        // No manuals folder is known: the maker's site has them.
-        address = kMakerWebSite;
-        TellUnreadProductValue("Documentation", 255, "the manual is opened at " + address);
     }
     ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, kShowNormal);
 }

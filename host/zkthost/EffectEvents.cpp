@@ -149,9 +149,13 @@ void SeedPresetSettings() {
     const size_t dataLength = zkt_data_folder(data, sizeof data);
     if (dataLength > 0 && dataLength <= kLongestPresets)
         SeedValue(HKEY_LOCAL_MACHINE, kProductKey, "Presets", data);
+    // A manuals' folder that is not there would only be told on every help
+    // press; without one the maker's site has the manuals.
     const std::string documentation = std::string(settings) + "/Documentation";
+    std::error_code ec;
     if (settingsLength > 0 && settingsLength < sizeof settings &&
-        documentation.size() <= kLongestDocumentation)
+        documentation.size() <= kLongestDocumentation &&
+        std::filesystem::is_directory(documentation, ec))
         SeedValue(HKEY_LOCAL_MACHINE, kProductKey, "Documentation", documentation);
 }
 

@@ -1,9 +1,20 @@
 #include "FreshSettings.h"
 
+#include "zktport/FileKinds.h"
 #include "zktport/Registry.h"
+#include "zktport/Settings.h"
 #include "zktport/SettingsFile.h"
 
 namespace zkthost {
+
+bool UsableUserFolders(std::string& why) {
+    char words[4096];
+    if (zkt_user_folders_unusable(words, sizeof words) == 0)
+        return true;
+    why = std::string("no folder of settings and presets can be made: ") + words +
+          "; let it name a shorter folder";
+    return false;
+}
 
 bool SeedFreshSettings(std::string& why) {
     char words[4096];
@@ -38,10 +49,15 @@ void TellUnkeptSettings(std::ostream& err) {
                 << " cannot be read: " << reason << "; its values are not used, and it is left "
                 << "as it is\n";
     }
+    char words[8192];
+    while (zkt_take_skipped_file(words, sizeof words))
+        err << "zkt-host: warning: " << words << "\n";
 }
 
 void ForgetUnkeptSettings() {
     while (zkt_take_registry_failure(nullptr, 0, nullptr, 0, nullptr)) {
+    }
+    while (zkt_take_skipped_file(nullptr, 0)) {
     }
 }
 

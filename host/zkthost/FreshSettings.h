@@ -8,6 +8,12 @@
 
 namespace zkthost {
 
+// False, with the words in why, when the settings or the data folder is a
+// name no folder can have (ZKT_HOME too long for the system): every
+// command but help and version is refused then, as none would keep its
+// settings or presets where the user said.
+bool UsableUserFolders(std::string& why);
+
 // Makes the settings folder when needed and adds to the options file each
 // of hardware tested (3) = 1, texture memory (4) = 256 MiB and the OpenGL
 // render state (5) = 3 that it does not hold, whoever made the folder; the
@@ -30,7 +36,8 @@ public:
 // Tells each settings store file that a change could not be written to,
 // or else that could not be read, once, as a warning: what was asked is
 // done, what it would remember is not ("zkt-host: warning: a change to the
-// settings store is not kept: cannot write FILE: REASON").
+// settings store is not kept: cannot write FILE: REASON"); then each file
+// of the user's that a reader skipped as no regular file, in the same form.
 void TellUnkeptSettings(std::ostream& err);
 // Forgets what earlier code left untold, so that a command tells its own.
 void ForgetUnkeptSettings();

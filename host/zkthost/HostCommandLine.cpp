@@ -375,6 +375,10 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         out << "zkt-host " << ZKT_HOST_VERSION << "\n";
         return 0;
     }
+    if (std::string why; !UsableUserFolders(why)) {
+        err << "zkt-host: " << why << "\n";
+        return 2;
+    }
     if (std::string why; !SeedFreshSettings(why))
         err << "zkt-host: the OpenGL options cannot be added to the user options: " << why << "\n";
     const std::string& command = settings.words[0];

@@ -1,6 +1,7 @@
 #include "zktport/FileKinds.h"
 
-#include "zktport/Alerts.h"
+#include "CopyOut.h"
+
 #include "zktport/NumberSettings.h"
 
 #include <fcntl.h>
@@ -8,9 +9,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <deque>
+#include <mutex>
 #include <string>
 
 namespace {
+
+// What zkt_tell_skipped_file noted and the host has not taken.
+std::mutex gSkippedLock;
+
+std::deque<std::string>& Skipped() {
+    static auto* skipped = new std::deque<std::string>;
+    return *skipped;
+}
 
 int Refuse(mode_t mode) {
     errno = S_ISDIR(mode) ? EISDIR : EINVAL;
@@ -68,7 +79,17 @@ extern "C" int zkt_tell_skipped_file(const char* what, const char* path, const c
     const std::string words = std::string(what ? what : "the file") + " " + file +
                               " is not read: it is " + (kind ? kind : "no file") +
                               ", not a regular file" + (without ? std::string("; ") + without : "");
-    zkt_alert("Vornak FX", words.c_str(),
-              kZktAlertBeep | kZktAlertIconWarning | kZktAlertHostMessage);
+    std::lock_guard<std::mutex> hold(gSkippedLock);
+    Skipped().push_back(words);
     return 1;
+}
+
+extern "C" size_t zkt_take_skipped_file(char* out, size_t size) {
+    std::lock_guard<std::mutex> hold(gSkippedLock);
+    if (Skipped().empty())
+        return 0;
+    const std::string words = Skipped().front();
+    Skipped().pop_front();
+    zktport::CopyOut(words, out, size);
+    return words.size();
 }

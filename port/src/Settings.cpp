@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,25 +25,54 @@ std::string UserHome() {
 }
 
 // $ZKT_HOME, else $<xdg>/zkt, else ~/<fallback>/zkt; no trailing '/'.
-std::string UserFolder(const char* xdg, const char* fallback) {
+// from names what gave it.
+std::string UserFolder(const char* xdg, const char* fallback, std::string* from = nullptr) {
     const char* home = std::getenv("ZKT_HOME");
     std::string folder;
+    std::string source;
     if (home && *home) {
         folder = home;
+        source = "ZKT_HOME";
     } else {
         const char* base = std::getenv(xdg);
         if (base && *base) {
             folder = std::string(base) + "/zkt";
+            source = xdg;
         } else {
             const std::string user = UserHome();
             if (user.empty())
                 return std::string();
             folder = user + "/" + fallback + "/zkt";
+            source = "the home folder " + user;
         }
     }
+    if (from)
+        *from = source;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     return folder;
+}
+
+// Why no folder can have the name folder: empty when one can.
+std::string Unusable(const std::string& folder, const std::string& from) {
+    // The system takes no longer path, nor a longer name in one, and the
+    // folder's files need room beside it.
+    const size_t longestPath = PATH_MAX - 1;
+    const size_t longestName = NAME_MAX;
+    if (folder.size() > longestPath)
+        return from + " is " + std::to_string(folder.size()) + " bytes long, past the " +
+               std::to_string(longestPath) + " of a path";
+    size_t start = 0;
+    while (start < folder.size()) {
+        size_t end = folder.find('/', start);
+        if (end == std::string::npos)
+            end = folder.size();
+        if (end - start > longestName)
+            return from + " holds a name of " + std::to_string(end - start) + " bytes, past the " +
+                   std::to_string(longestName) + " of a file's name";
+        start = end + 1;
+    }
+    return std::string();
 }
 
 size_t Answer(const std::string& folder, char* out, size_t size) {
@@ -87,6 +117,15 @@ extern "C" size_t zkt_settings_folder(char* out, size_t size) {
 
 extern "C" size_t zkt_data_folder(char* out, size_t size) {
     return zktport::Answer(zktport::DataFolder(), out, size);
+}
+
+extern "C" size_t zkt_user_folders_unusable(char* out, size_t size) {
+    std::string from;
+    std::string why =
+        zktport::Unusable(zktport::UserFolder("XDG_CONFIG_HOME", ".config", &from), from);
+    if (why.empty())
+        why = zktport::Unusable(zktport::UserFolder("XDG_DATA_HOME", ".local/share", &from), from);
+    return zktport::Answer(why, out, size);
 }
 
 extern "C" int zkt_make_folders(const char* path) {

@@ -127,9 +127,10 @@ size_t MarkRun(const unsigned char* data, size_t size, const unsigned char* mark
 
 // Text without a mark in units of width bytes (2: UTF-16, 4: UTF-32), told
 // by where its zero bytes fall: in most whole units every byte but the
-// first (little-endian) or the last (big-endian) is zero, as in ASCII text,
-// and in no unit is it the other way round. ZKT_TEXT_UTF16LE for little,
-// ZKT_TEXT_UTF16BE for big, 0 for neither.
+// first (little-endian) or the last (big-endian) is zero, as in ASCII text.
+// A unit the other way round is a character all the same (U+0100, U+3000,
+// a surrogate of an emoji). ZKT_TEXT_UTF16LE for little, ZKT_TEXT_UTF16BE
+// for big, 0 for neither.
 int UnmarkedUnits(const unsigned char* data, size_t size, size_t width) {
     size_t little = 0;
     size_t big = 0;
@@ -144,9 +145,9 @@ int UnmarkedUnits(const unsigned char* data, size_t size, size_t width) {
         else if (restZero && unit[0] == 0 && unit[width - 1] != 0)
             ++big;
     }
-    if (little * 2 > units && big == 0)
+    if (little * 2 > units)
         return ZKT_TEXT_UTF16LE;
-    if (big * 2 > units && little == 0)
+    if (big * 2 > units)
         return ZKT_TEXT_UTF16BE;
     return 0;
 }

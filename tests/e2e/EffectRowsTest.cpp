@@ -339,7 +339,8 @@ std::string Has(const std::string& text, const std::string& part, bool wanted = 
 
 // Runs one build's rows; answers what went wrong, empty when nothing did.
 std::string DriveRows(const Build& b, const std::string& home) {
-    fs::create_directories(home);
+    // The manuals' folder that `event` seeds where it is there.
+    fs::create_directories(home + "/Documentation");
     const std::string listed = home + "/params.json";
     HostProcessEnd end = RunHostProcess(ZKT_TEST_HOST, {"--json", "params", b.file},
                                         {"ZKT_HOME=" + home}, listed, home + "/err.txt");

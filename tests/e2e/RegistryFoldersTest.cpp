@@ -1,14 +1,19 @@
 // The folders the registry's values name, as the preset rows read them: a
 // "Presets" value of up to 92 bytes is the preset tree's base, a
-// "Documentation" value of up to 253 the manuals' folder; a longer one, or
-// a number, names no folder and is told once with what is used instead;
-// the translation dictionary's reader takes a text of any length.
+// "Documentation" value of up to 253 the manuals' folder; a longer one, an
+// empty one, a number, or one that names a file, a device or a FIFO (a
+// missing manuals' folder too) names no folder and is told once with what
+// is used instead; the translation dictionary's reader takes a text of any
+// length.
 #include "HostProcess.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -34,6 +39,9 @@ TEST(RegistryFolders, PresetsValues) {
     const std::string longer =
         base + std::string(140, 'c') + "/" + std::string(285 - base.size() - 141, 'd');
     ASSERT_EQ(285u, longer.size());
+    const std::string fifo = scratch / "fifo";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0644));
+    const std::string file = scratch.Write("file", "");
     const struct {
         std::string line;
         std::string folder;        // where the preset goes
@@ -46,6 +54,10 @@ TEST(RegistryFolders, PresetsValues) {
         {"\"Presets\"=sz:\"" + longer + "\"", home,
          "\"" + longer + "\" is 285 bytes long, past the 92 of a folder it may name"},
         {"\"Presets\"=dword:0000000a", home, "is the number 10, not a folder's name", true},
+        {"\"Presets\"=sz:\"\"", home, "is empty, naming no folder", true},
+        {"\"Presets\"=sz:\"/dev/null\"", home, "\"/dev/null\" is a device, not a folder"},
+        {"\"Presets\"=sz:\"" + fifo + "\"", home, "\"" + fifo + "\" is a FIFO, not a folder"},
+        {"\"Presets\"=sz:\"" + file + "\"", home, "\"" + file + "\" is a file, not a folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line.substr(0, 40));
@@ -84,7 +96,11 @@ TEST(RegistryFolders, DocumentationValues) {
     ScratchFolder scratch;
     const std::string home = scratch / "home";
     const std::string folder = home + "/" + std::string(252 - home.size(), 'm');
+    fs::create_directories(folder);
     const std::string longer = folder + "n";
+    const std::string fifo = scratch / "fifo";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0644));
+    const std::string gone = home + "/gone";
     const struct {
         std::string line;
         std::string opened;
@@ -95,6 +111,13 @@ TEST(RegistryFolders, DocumentationValues) {
          "\"" + longer + "\" is 254 bytes long, past the 253 of a folder it may name"},
         {"\"Documentation\"=dword:00000007", "https://www.vornakfx.com/",
          "is the number 7, not a folder's name"},
+        {"\"Documentation\"=sz:\"\"", "https://www.vornakfx.com/", "is empty, naming no folder"},
+        {"\"Documentation\"=sz:\"/dev/null\"", "https://www.vornakfx.com/",
+         "\"/dev/null\" is a device, not a folder"},
+        {"\"Documentation\"=sz:\"" + fifo + "\"", "https://www.vornakfx.com/",
+         "\"" + fifo + "\" is a FIFO, not a folder"},
+        {"\"Documentation\"=sz:\"" + gone + "\"", "https://www.vornakfx.com/",
+         "\"" + gone + "\" names a folder that is not there"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line.substr(0, 40));
@@ -119,6 +142,44 @@ TEST(RegistryFolders, DocumentationValues) {
         EXPECT_NE(std::string::npos, told) << end.err;
         EXPECT_EQ(std::string::npos, end.err.find(warning, told + 1)) << end.err;
     }
+}
+
+// A ZKT_HOME that no folder can have (a path past the system's 4095 bytes,
+// or a name in it past 255) is named and every command refused, exit 2:
+// nothing is saved elsewhere, the working directory above all.
+TEST(RegistryFolders, AZktHomeNoFolderCanHaveIsRefused) {
+    ScratchFolder scratch;
+    const std::string deep = scratch / std::string(5000, 'z');
+    const std::string wide = scratch / ("a/" + std::string(300, 'w'));
+    const struct {
+        std::string home;
+        std::string said;
+    } cases[] = {
+        {deep,
+         "ZKT_HOME is " + std::to_string(deep.size()) + " bytes long, past the 4095 of a path"},
+        {wide, "ZKT_HOME holds a name of 300 bytes, past the 255 of a file's name"},
+    };
+    const std::vector<std::vector<std::string>> commands = {
+        {"event", "ZKT Glow", "--reply", "file-dialog=1:p.zkp", "--click", "1@30,22"},
+        {"event", "ZKT Glow", "--click", "1@190,8"},
+        {"params", "ZKT Glow"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& command : commands) {
+            SCOPED_TRACE(command.back());
+            std::vector<std::string> args = {"--plugins", kDir};
+            args.insert(args.end(), command.begin(), command.end());
+            const HostProcessEnd end = RunHostProcess(ZKT_TEST_HOST, args, {"ZKT_HOME=" + c.home},
+                                                      scratch / "out.txt", scratch / "err.txt");
+            EXPECT_EQ(2, end.code) << end.err;
+            EXPECT_EQ("zkt-host: no folder of settings and presets can be made: " + c.said +
+                          "; let it name a shorter folder\n",
+                      end.err);
+            EXPECT_EQ("", ScratchFolder::Read(scratch / "out.txt"));
+        }
+    }
+    EXPECT_FALSE(fs::exists("ZKT Presets 3.0 AE"));
+    EXPECT_FALSE(fs::exists(scratch / "a"));
 }
 
 } // namespace

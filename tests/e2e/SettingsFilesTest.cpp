@@ -107,6 +107,57 @@ TEST(SettingsFiles, AnOptionsFileThatIsNoTextIsLeftAsItIs) {
     }
 }
 
+// Every option line of a text file is read or told: UTF-16 without a mark
+// whose comment holds a character beyond the BMP (a surrogate pair) or a
+// lone surrogate is read as UTF-16, and a line whose value is text is named
+// as it is not read. Each file switches OpenGL off, so the card says the
+// options were read.
+TEST(SettingsFiles, EveryOptionLineIsReadOrTold) {
+    RegistryHome home;
+    const std::string options = home.path() + "/VornakFX ZKT.ini";
+    const std::string in = home.path() + "/in.png";
+    std::string error;
+    ASSERT_TRUE(hostinput::WriteFrame(in, 8, 6, error)) << error;
+    auto units = [](const std::vector<unsigned>& comment, const std::string& ascii, bool little) {
+        std::string out;
+        auto unit = [&](unsigned u) {
+            out += little ? std::string{char(u & 0xFF), char(u >> 8)}
+                          : std::string{char(u >> 8), char(u & 0xFF)};
+        };
+        for (unsigned u : comment)
+            unit(u);
+        for (char c : ascii)
+            unit(static_cast<unsigned char>(c));
+        return out;
+    };
+    const std::string lines = "\r\n3 1\r\n4 268435456\r\n5 0\r\n";
+    const struct {
+        const char* name;
+        std::string file;
+        std::string told; // a warning; empty for none
+    } cases[] = {
+        {"U+1F600, UTF-16 LE", units({'#', ' ', 0xD83D, 0xDE00, ' ', 'o', 'k'}, lines, true), ""},
+        {"U+1F600, UTF-16 BE", units({'#', ' ', 0xD83D, 0xDE00}, lines, false), ""},
+        {"a lone surrogate, UTF-16 LE", units({'#', ' ', 0xD800, ' ', 'x'}, lines, true), ""},
+        {"U+0100 and U+3000, UTF-16 BE", units({'#', 0x100, 0x3000}, lines, false), ""},
+        {"a value of text", "5 three\n" + kOff,
+         "zkt-host: frame 0: warning: the user options " + options +
+             " hold the line \"5 three\", whose value is no number; option 5 is not read\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(options, c.file);
+        const HostRun run = Host({"render", "ZKT Glint", "-i", in, "-o", home.path() + "/out.png"});
+        EXPECT_EQ(3, run.code) << run.err;
+        EXPECT_EQ("", Contains(run.err, "the OpenGL filters are switched off in the user options"));
+        EXPECT_EQ(std::string::npos, run.err.find("cannot be read")) << run.err;
+        if (!c.told.empty()) {
+            EXPECT_EQ("", Contains(run.err, c.told));
+        }
+        EXPECT_EQ(c.file, Read(options));
+    }
+}
+
 // The dialog's change over the user's own lines changes the option's line
 // alone, in the file's line ends.
 TEST(SettingsFiles, TheDialogKeepsTheUsersLines) {
@@ -329,8 +380,10 @@ TEST(SettingsFiles, ARegistryFileIsReadAndWrittenInItsOwnEncoding) {
     const std::string registry = home.path() + "/registry";
     const std::string machine = registry + "/HKEY_LOCAL_MACHINE.reg";
     fs::create_directories(registry);
+    const std::string docs = home.path() + "/docs";
+    fs::create_directories(docs);
     const std::string lines =
-        "# my note\r\n" + kProductSection + "\r\n\"Documentation\"=sz:\"/my/docs\"\r\n";
+        "# my note\r\n" + kProductSection + "\r\n\"Documentation\"=sz:\"" + docs + "\"\r\n";
     const std::string seeded = "\"Presets\"=sz:\"" + home.path() + "\"\r\n";
     const struct {
         const char* name;
@@ -344,7 +397,7 @@ TEST(SettingsFiles, ARegistryFileIsReadAndWrittenInItsOwnEncoding) {
         Write(machine, c.file);
         const HostRun run = Host({"event", "ZKT Twirl", "--click", "1@190,8"});
         EXPECT_EQ(0, run.code) << run.err;
-        EXPECT_EQ("", Contains(run.out, "shell open /my/docs/ZKT Twirl.pdf\n"));
+        EXPECT_EQ("", Contains(run.out, "shell open " + docs + "/ZKT Twirl.pdf\n"));
         EXPECT_EQ("", run.err);
         EXPECT_EQ(c.written, Read(machine));
     }

@@ -112,16 +112,25 @@ TEST_F(TranslationDictionary, ANameThatIsNoFileIsSaidOnceAndTheTextsStayEnglish)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         c.make(DictionaryPath());
-        const std::string words = "the translation dictionary " + DictionaryPath() +
-                                  " is not read: it is " + c.kind +
-                                  ", not a regular file; the texts stay in English";
+        // Told as zkt-host tells every user's file it skips, whatever the
+        // command.
+        const std::string words = "zkt-host: warning: the translation dictionary " +
+                                  DictionaryPath() + " is not read: it is " + c.kind +
+                                  ", not a regular file; the texts stay in English\n";
         const Outcome params = Params();
         EXPECT_EQ(0, params.code) << params.err;
         EXPECT_EQ(english.out, params.out);
-        EXPECT_EQ(1u, Count(params.err, words)) << params.err;
+        EXPECT_EQ(words, params.err);
         const Outcome render = Render();
         EXPECT_EQ(0, render.code) << render.err;
-        EXPECT_EQ(1u, Count(render.err, words)) << render.err;
+        EXPECT_EQ(words, render.err);
+        const Outcome event = Host({"event", "ZKT Glow", "--click", "1@250,8"});
+        EXPECT_EQ(0, event.code) << event.err;
+        // (The event's header row also tells the "Presets" value too long
+        // for its folders, as the other product values are told.)
+        const size_t told = event.err.find(words);
+        EXPECT_NE(std::string::npos, told) << event.err;
+        EXPECT_EQ(std::string::npos, event.err.find(words, told + 1)) << event.err;
         fs::remove(DictionaryPath());
     }
 }

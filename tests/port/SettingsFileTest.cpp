@@ -372,6 +372,14 @@ TEST(SettingsFile, TextIsReadInTheEncodingsEditorsSave) {
         {"UTF-16 LE without a mark", LE("5 0\r\n3 1"), "5 0\r\n3 1", ZKT_TEXT_UTF16LE, 0,
          ZKT_LINE_END_CRLF},
         {"UTF-16 BE without a mark", BE("5 0"), "5 0", ZKT_TEXT_UTF16BE, 0, ZKT_LINE_END_LF},
+        // Units the other way round are characters all the same: U+1F600
+        // (a pair whose low half ends in a zero byte), a lone surrogate.
+        {"UTF-16 LE without a mark, beyond the BMP",
+         LE("# ") + std::string("\x3D\xD8\x00\xDE", 4) + LE(" ok\n5 0"),
+         "# \xF0\x9F\x98\x80 ok\n5 0", ZKT_TEXT_UTF16LE, 0, ZKT_LINE_END_LF},
+        {"UTF-16 BE without a mark, a lone surrogate",
+         BE("# ") + std::string("\xD8\x00", 2) + BE("\n5 0"), "# \xED\xA0\x80\n5 0",
+         ZKT_TEXT_UTF16BE, 0, ZKT_LINE_END_LF},
         {"a mark alone", kMarkLE, "", ZKT_TEXT_UTF16LE, 2, ZKT_LINE_END_LF},
         // U+00E9 and U+1F600 (a surrogate pair), then lone surrogates,
         // which keep their three bytes.

@@ -2,6 +2,7 @@
 // of every reader that must not open one (a FIFO would wait for ever).
 #pragma once
 
+#include <stddef.h>
 #include <sys/types.h>
 
 #ifdef __cplusplus
@@ -26,13 +27,18 @@ const char* zkt_path_kind(const char* path);
 // regular file, else open's.
 int zkt_open_regular_file(const char* path, int flags, mode_t mode);
 
-// Tells, once a process for each path (both engine builds share this
-// layer), that a reader skips path because it is kind (zkt_path_kind): a
-// warning naming it, what it is and what goes on without it ("the
-// translation dictionary PATH is not read: it is a FIFO, not a regular
-// file; the texts stay in English"). 1 when told now, 0 when told before.
+// Notes, once a process for each path (both engine builds share this
+// layer), that a reader skips path because it is kind (zkt_path_kind), for
+// the host to tell as a warning of the user's files: the words name it,
+// what it is and what goes on without it ("the translation dictionary PATH
+// is not read: it is a FIFO, not a regular file; the texts stay in
+// English"). 1 when noted now, 0 when noted before.
 int zkt_tell_skipped_file(const char* what, const char* path, const char* kind,
                           const char* without);
+
+// Takes the oldest words zkt_tell_skipped_file noted into out (always
+// terminated when size > 0): their length, 0 when none are left.
+size_t zkt_take_skipped_file(char* out, size_t size);
 
 #ifdef __cplusplus
 }

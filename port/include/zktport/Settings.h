@@ -21,6 +21,22 @@ size_t zkt_data_folder(char* out, size_t size);
 // Creates the folder and its parents as needed; 1 when it exists afterwards.
 int zkt_make_folders(const char* path);
 
+// Why the settings or the data folder is a name no folder can have (a
+// path longer than the system takes, or a name in it longer than a file's
+// name may be), naming the variable it comes from; the length of the
+// words, 0 when both can be.
+size_t zkt_user_folders_unusable(char* out, size_t size);
+
 #ifdef __cplusplus
+}
+
+#include <string>
+
+// The data folder whatever its length; empty when none can be named.
+inline std::string ZktDataFolder() {
+    std::string folder(zkt_data_folder(nullptr, 0) + 1, '\0');
+    folder.resize(zkt_data_folder(folder.data(), folder.size()) < folder.size() ? folder.size() - 1
+                                                                                : 0);
+    return folder;
 }
 #endif

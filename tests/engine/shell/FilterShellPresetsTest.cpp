@@ -738,11 +738,13 @@ TEST_F(FilterShellPresets, ManualsAndTheWebSiteOpenThroughTheShell) {
         SInt32 command;
         std::string address;
     };
-    SetProductValue("Documentation", "/docs/manuals");
+    const std::string manuals = home.path() + "/manuals";
+    std::filesystem::create_directories(manuals);
+    SetProductValue("Documentation", manuals);
     const Case cases[] = {
-        {FilterShell::kOpenManual, "/docs/manuals/ZKT Preset Test.pdf"},
-        {FilterShell::kOpenPixelChooserManual, "/docs/manuals/ZKT Pixel Chooser.pdf"},
-        {FilterShell::kOpenGradientManual, "/docs/manuals/ZKT Gradient.pdf"},
+        {FilterShell::kOpenManual, manuals + "/ZKT Preset Test.pdf"},
+        {FilterShell::kOpenPixelChooserManual, manuals + "/ZKT Pixel Chooser.pdf"},
+        {FilterShell::kOpenGradientManual, manuals + "/ZKT Gradient.pdf"},
         {FilterShell::kOpenWebSite, FilterShell::kMakerWebSite},
     };
     for (const Case& c : cases) {
