@@ -91,7 +91,9 @@ std::string SystemReason(int error) {
     return std::strerror(error);
 }
 
-// Why the chosen file cannot be opened for writing; empty when it can.
+// Why the chosen file's folder takes no file; empty when it does. A file
+// that is there the writer refuses in its own words (a read-only file, by
+// its mode, for root as for any user).
 std::string WhyNotWritable(const std::string& path) {
     std::error_code error;
     if (fs::is_directory(path, error))
@@ -103,8 +105,6 @@ std::string WhyNotWritable(const std::string& path) {
     if (!fs::is_directory(folder))
         return SystemReason(ENOTDIR);
     if (access(parent.c_str(), W_OK) != 0)
-        return SystemReason(errno);
-    if (fs::exists(path, error) && access(path.c_str(), W_OK) != 0)
         return SystemReason(errno);
     return std::string();
 }

@@ -612,6 +612,11 @@ protected:
     bool LoadPartialPreset(const SInt32* ids, UInt32 idCount, UInt32 groupIndex, UInt32 groupCount);
 
 private:
+    // Applies the preset just read from path as a load of the effect's own
+    // presets does: whole when it is this effect's (or both share light-ray
+    // presets), else its pixel chooser's part; another effect's preset of
+    // which nothing applies is refused with an alert. False when refused.
+    bool ApplyEffectPreset(const std::string& path);
     // The layer sides a point is saved and applied against.
     SInt32 PointWidth() const;
     SInt32 PointHeight() const;

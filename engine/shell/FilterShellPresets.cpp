@@ -294,6 +294,25 @@ bool FilterShell::CopyPresetToAEParameters(const SInt32* ids, UInt32 idCount, SI
     return applied;
 }
 
+bool FilterShell::ApplyEffectPreset(const std::string& path) {
+    unsigned char own[256];
+    unsigned char loaded[256];
+    PString(GetFilterPresetName(), own);
+    if (ComparePStr(fPresetData->GetFilterName(loaded), own) ||
+        (fPresetData->GetSharesLightRaysPresets() && SharesLightRaysPresets())) {
+        CopyPresetToAEParameters(0, 0);
+        return true;
+    }
+    if (LoadPixelChooserPreset())
+        return true;
+    // Another effect's preset of which nothing applies here.
+    std::string effect;
+    P2CString(loaded, effect);
+    PostAlert(kIncompatiblePresetAlert,
+              path + ": it holds the settings of " + (effect.empty() ? "another effect" : effect));
+    return false;
+}
+
 void FilterShell::LoadGradientPreset() {
     if (!fPresetData)
         return;
@@ -412,35 +431,19 @@ bool FilterShell::CustomControlEventFilter(PF_EventExtra& event, UInt16, bool* c
                 selector.SetWindowPtr(WindowFromDC(static_cast<HDC>(dc)));
         }
         PresetParameters* preset = fPresetData.get();
-        unsigned char own[256];
-        preset->GetFilterName(own);
 
         switch (command) {
         case kPresetLoad:
             // The name is remembered only for a preset that applies here.
-            result = selector.LoadFromFile(preset, false);
+            result =
+                selector.LoadFromFile(preset, false) && ApplyEffectPreset(selector.GetChosenPath());
             if (result) {
-                unsigned char loaded[256];
-                if (ComparePStr(preset->GetFilterName(loaded), own) ||
-                    (preset->GetSharesLightRaysPresets() && SharesLightRaysPresets()))
-                    CopyPresetToAEParameters(0, 0);
-                else if (!LoadPixelChooserPreset())
-                    result = false;
-                if (result) {
-                    unsigned char name[256];
-                    CBasePresetSelector::FileName(FileDescriptor(selector.GetChosenPath().c_str()),
-                                                  name);
-                    SetCurrentPresetName(0, name);
-                    if (changed)
-                        *changed = true;
-                } else {
-                    // Another effect's preset of which nothing applies here.
-                    std::string effect;
-                    P2CString(loaded, effect);
-                    PostAlert(kIncompatiblePresetAlert,
-                              selector.GetChosenPath() + ": it holds the settings of " +
-                                  (effect.empty() ? "another effect" : effect));
-                }
+                unsigned char name[256];
+                CBasePresetSelector::FileName(FileDescriptor(selector.GetChosenPath().c_str()),
+                                              name);
+                SetCurrentPresetName(0, name);
+                if (changed)
+                    *changed = true;
             }
             if (selector.GetError())
                 PostAlert(kPresetReadAlert, selector.GetErrorDetail());
@@ -531,9 +534,9 @@ bool FilterShell::LoadPresetFile(FileDescriptor* file, AEPresetType type) {
     if (!fPresetData)
         CopyAEParametersToPreset();
     bool read = false;
+    std::string path;
     std::string detail;
     if (file) {
-        std::string path;
         file->GetFullPathNameA(path);
         // A file that fails to read leaves the preset as it was.
         PresetParameters copy(*fPresetData);
@@ -550,8 +553,7 @@ bool FilterShell::LoadPresetFile(FileDescriptor* file, AEPresetType type) {
     }
     switch (type) {
     case kEffectPresetType:
-        CopyPresetToAEParameters(0, 0);
-        break;
+        return ApplyEffectPreset(path);
     case kPixelChooserPresetType:
         LoadPixelChooserPreset();
         break;

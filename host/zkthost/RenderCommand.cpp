@@ -717,7 +717,7 @@ private:
         std::string problem;
         const bool loaded = LoadPresetFile(*fInstance, fRequest.preset, own, answer, problem);
         // Under Avid's wrapper the effect's words come as alerts.
-        const AlertLog::Heard heard = fAlerts->Take(fMessages, fErr, FrameName());
+        const AlertLog::Heard heard = fAlerts->Take(fMessages, fErr, FrameName(), true);
         if (!loaded)
             RefusePreset(problem);
         else if (!heard.error.empty() || !heard.message.empty())

@@ -128,8 +128,12 @@ struct AlertLog {
     // Takes what came since the last call: a fallback or a message marked
     // as a warning is told as a warning of the frame named, other boxes (no
     // error of the effect's) go on to the sink as before; errors and
-    // messages are answered, for the frame's one line.
-    Heard Take(MessageBuf& messages, std::ostream& err, const std::string& frameName) {
+    // messages are answered, for the frame's one line. A warning said
+    // again is told once, as each field's call of a frame warns alike;
+    // with each set, every time (a preset load warns once a parameter, and
+    // two parameters may share a name).
+    Heard Take(MessageBuf& messages, std::ostream& err, const std::string& frameName,
+               bool each = false) {
         std::vector<std::tuple<std::string, std::string, uint32_t>> shown;
         {
             std::lock_guard<std::mutex> hold(lock);
@@ -144,8 +148,7 @@ struct AlertLog {
                 err << "zkt-host: " << frameName << "warning: " << words
                     << " (the effect went on without it)\n";
             } else if ((flags & kZktAlertHostMessage) && (flags & kZktAlertIconWarning)) {
-                // Once a frame, though each field's call warns.
-                if (warned.insert(words).second)
+                if (warned.insert(words).second || each)
                     err << "zkt-host: " << frameName << "warning: " << words << "\n";
             } else if (flags & kZktAlertHostMessage)
                 Heard::Join(heard.message, words);

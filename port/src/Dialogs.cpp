@@ -20,7 +20,9 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -203,15 +205,19 @@ struct KeptFile {
 KeptFile gKept;
 
 // A save dialog that prompts before overwriting asks, as the system does,
-// when the confirmed name is a regular file that exists (a folder, FIFO or
-// device is no file to replace: the writer refuses it in its own words);
-// false, with the file kept as it was, unless the answer is yes.
+// when the confirmed name is a regular file that exists and may be written
+// (a folder, FIFO or device is no file to replace, nor is a read-only file:
+// the writer refuses it in its own words, and a yes would only be refused);
+// false, with the file kept as it was, unless the answer is yes. Read-only
+// is the owner's write bit, as the file's attributes have it, so that root
+// is not asked either; or the process may not write it.
 bool MayReplace(const OPENFILENAMEA* ofn, bool save, const std::string& typed) {
     if (!save || !(ofn->Flags & OFN_OVERWRITEPROMPT) || SeveralChosen(ofn, Split(typed)))
         return true;
     const std::string path = ChosenPath(ofn, typed);
     struct stat st;
-    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !(st.st_mode & S_IWUSR) || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
         return true;
     const bool answered = zkt_PendingReplies(ZKT_REPLY_MESSAGE_BOX) != 0;
     const std::string question = path + " already exists. Do you want to replace it?";

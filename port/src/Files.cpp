@@ -317,6 +317,14 @@ extern "C" HANDLE CreateFileA(const char* path, DWORD access, DWORD shareMode, v
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
+    // A file without its owner's write bit is read-only, as its attributes
+    // say: no write opens it, root's neither, as the system refuses one.
+    struct stat st;
+    if (writes && stat(path, &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) {
+        errno = EACCES;
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
     // Only a regular file is opened: a FIFO would wait for its other end
     // and a device never ends.
     const int fd = zkt_open_regular_file(path, flags, 0666);

@@ -9,6 +9,7 @@
 #include "ScratchFolder.h"
 
 #include "../support/HostInputFrame.h"
+#include "../support/TextCount.h"
 
 #include <gtest/gtest.h>
 
@@ -292,7 +293,8 @@ int32_t Within(int32_t v, int32_t lo, int32_t hi) {
     return std::min(std::max(v, lo), hi);
 }
 
-class HeldPresetValues : public ::testing::TestWithParam<PastTheEnds> {
+// zkt-host run with the test's own settings folder, as a user runs it.
+template <class Base> class HostRuns : public Base {
 protected:
     EventRun Host(std::vector<std::string> words) {
         words.insert(words.begin(), {"--plugins", kDir});
@@ -316,8 +318,24 @@ protected:
         return lines;
     }
 
+    // The folder of the preset tree a save through a row wrote name into
+    // (the file taken away again), with the file's bytes in bytes.
+    std::string SavedFolder(const std::string& name, std::string& bytes) {
+        std::string folder;
+        for (const auto& entry : fs::recursive_directory_iterator(scratch / "home"))
+            if (entry.path().filename() == name)
+                folder = entry.path().parent_path().string() + "/";
+        if (folder.empty())
+            return folder;
+        bytes = ScratchFolder::Read(folder + name);
+        fs::remove(folder + name);
+        return folder;
+    }
+
     ScratchFolder scratch;
 };
+
+class HeldPresetValues : public HostRuns<::testing::TestWithParam<PastTheEnds>> {};
 
 TEST_P(HeldPresetValues, EveryLoadHoldsThemAndSaysSo) {
     const PastTheEnds& c = GetParam();
@@ -328,13 +346,9 @@ TEST_P(HeldPresetValues, EveryLoadHoldsThemAndSaysSo) {
     // The effect's own preset, saved into its folder of the preset tree.
     ASSERT_EQ(0,
               Host({"event", c.effect, "--reply", "file-dialog=1:own.zkp", "--click", kSave}).code);
-    std::string folder;
-    for (const auto& entry : fs::recursive_directory_iterator(scratch / "home"))
-        if (entry.path().filename() == "own.zkp")
-            folder = entry.path().parent_path().string() + "/";
+    std::string own;
+    const std::string folder = SavedFolder("own.zkp", own);
     ASSERT_FALSE(folder.empty());
-    const std::string own = ScratchFolder::Read(folder + "own.zkp");
-    fs::remove(folder + "own.zkp");
 
     // Its records pushed past their ends, and what holding them gives.
     std::string bad = own, held = own;
@@ -382,11 +396,14 @@ TEST_P(HeldPresetValues, EveryLoadHoldsThemAndSaysSo) {
     }
     ASSERT_FALSE(names.empty());
     const std::string path = scratch.Write("bad.zkp", bad);
+    // One line for each parameter held, twins of one name too.
     auto warnedOfEach = [&](const std::string& err, const std::string& prefix) {
         for (const std::string& name : names)
-            EXPECT_NE(std::string::npos, err.find(prefix + name + " in the preset: "))
+            EXPECT_EQ(size_t(std::count(names.begin(), names.end(), name)),
+                      Count(err, prefix + name + " in the preset: "))
                 << name << " in:\n"
                 << err;
+        EXPECT_EQ(names.size(), Count(err, " in the preset: ")) << err;
         EXPECT_NE(std::string::npos, err.find(prefix + c.told + "\n")) << err;
     };
 
@@ -434,11 +451,156 @@ INSTANTIATE_TEST_SUITE_P(
         PastTheEnds{"ZKT Brick", INT32_MAX, 99,
                     "Light Type in the preset: 99 is outside its items 1 to 3; taken as 3"},
         PastTheEnds{"ZKT Twirl", INT32_MAX, kPastLast,
-                    "Twirl Style in the preset: 5 is outside its items 1 to 4; taken as 4"}),
+                    "Twirl Style in the preset: 5 is outside its items 1 to 4; taken as 4"},
+        // Two "Scale X" sliders, two "Lock to X Scale" boxes: each is told.
+        PastTheEnds{"ZKT Steel Plate", INT32_MAX, kPastLast,
+                    "Scale X in the preset: 32768 is outside its range 1 to 5000; taken as 5000"}),
     [](const ::testing::TestParamInfo<PastTheEnds>& info) {
         std::string name = info.param.effect + 4;
         name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
         return name;
     });
+
+// The pixel chooser's Shape is saved as its region type. A number no type
+// of the chooser's items is stands for no other item: it is held to the
+// items as every popup is and told once, by every load of the header row
+// and of the chooser's own row, its menus, and render --preset.
+struct ShapePast {
+    const char* effect;
+    int chooserRow; // the pixel chooser's row, as params lists it
+    int32_t shapeID;
+    int32_t stored;
+    int32_t taken;    // the item, which a save writes as its type again
+    std::string told; // empty: an item the effect has
+};
+
+class HeldShapes : public HostRuns<::testing::Test> {};
+
+TEST_F(HeldShapes, AShapePastItsItemsIsHeldByEveryLoad) {
+    const std::string tenItems = " is outside its items 1 to 10; taken as ";
+    const ShapePast cases[] = {
+        {"ZKT Color Balance", 9, 955, 11, 10, "Shape in the preset: 11" + tenItems + "10"},
+        {"ZKT Color Balance", 9, 955, 99, 10, "Shape in the preset: 99" + tenItems + "10"},
+        {"ZKT Color Balance", 9, 955, -1, 1, "Shape in the preset: -1" + tenItems + "1"},
+        // Twirl's chooser has an eleventh item, Distance to Effect Center.
+        {"ZKT Twirl", 23, 0x610004, 11, 11, ""},
+        {"ZKT Twirl", 23, 0x610004, 12, 11,
+         "Shape in the preset: 12 is outside its items 1 to 11; taken as 11"},
+    };
+    const std::string in = scratch / "in.png";
+    std::string error;
+    ASSERT_TRUE(hostinput::WriteFrame(in, 32, 24, error)) << error;
+    for (const ShapePast& c : cases) {
+        SCOPED_TRACE(std::string(c.effect) + " " + std::to_string(c.stored));
+        for (const int row : {1, c.chooserRow}) {
+            SCOPED_TRACE("row " + std::to_string(row));
+            const std::string at = std::to_string(row) + "@";
+            // Saved at its third item, so that every load is a change.
+            ASSERT_EQ(0, Host({"event", c.effect, "--set", "Shape=3", "--reply",
+                               "file-dialog=1:own.zkp", "--click", at + "30,22"})
+                             .code);
+            std::string own;
+            const std::string folder = SavedFolder("own.zkp", own);
+            ASSERT_FALSE(folder.empty());
+            ASSERT_EQ(2, own.at(1)) << "a preset of version 2, without blocks";
+            int32_t count = 0;
+            size_t shape = 0;
+            for (size_t k = 0, first = RecordsAt(own, count); k < size_t(count); ++k)
+                if (Be32At(own, first + 20 * k) == c.shapeID)
+                    shape = first + 20 * k + 4;
+            ASSERT_NE(0u, shape);
+            ASSERT_EQ(3, Be32At(own, shape));
+            std::string bad = own, held = own;
+            PutBe32(bad, shape, c.stored);
+            PutBe32(held, shape, c.taken);
+            const std::string path = scratch.Write("bad.zkp", bad);
+            std::ofstream(folder + "bad.zkp", std::ios::binary) << bad;
+
+            const struct {
+                const char* load;
+                std::vector<std::string> words;
+            } loads[] = {
+                {"the button", {"--reply", "file-dialog=1:" + path, "--click", at + "10,22"}},
+                {"the menu", {"--reply", "popup-menu=1", "--click", at + "60,22"}},
+            };
+            for (const auto& load : loads) {
+                SCOPED_TRACE(load.load);
+                std::vector<std::string> words = {"event", c.effect};
+                words.insert(words.end(), load.words.begin(), load.words.end());
+                words.insert(words.end(), {"--reply", "file-dialog=1:" + (scratch / "check.zkp"),
+                                           "--click", at + "30,22"});
+                fs::remove(scratch / "check.zkp");
+                const EventRun run = Host(words);
+                EXPECT_EQ(0, run.code) << run.out << run.err;
+                EXPECT_EQ(c.told.empty() ? 0u : 1u, Count(run.err, " in the preset: ")) << run.err;
+                EXPECT_EQ(c.told.empty() ? 0u : 1u, Count(run.err, "Vornak FX: " + c.told + "\n"))
+                    << run.err;
+                EXPECT_EQ(held, ScratchFolder::Read(scratch / "check.zkp"));
+            }
+            fs::remove(folder + "bad.zkp");
+            if (row != 1)
+                continue;
+            // render --preset renders what the held item renders.
+            const std::string heldPath = scratch.Write("held.zkp", held);
+            const EventRun fromBad = Host({"render", c.effect, "-i", in, "-o", scratch / "bad.png",
+                                           "--bpc", "8", "--preset", path});
+            EXPECT_EQ(0, fromBad.code) << fromBad.err;
+            EXPECT_EQ(c.told.empty() ? "" : "zkt-host: warning: " + c.told + "\n", fromBad.err);
+            const EventRun fromHeld =
+                Host({"render", c.effect, "-i", in, "-o", scratch / "held.png", "--bpc", "8",
+                      "--preset", heldPath});
+            EXPECT_EQ(0, fromHeld.code) << fromHeld.err;
+            EXPECT_FALSE(ScratchFolder::Read(scratch / "bad.png").empty());
+            EXPECT_EQ(ScratchFolder::Read(scratch / "held.png"),
+                      ScratchFolder::Read(scratch / "bad.png"));
+        }
+    }
+}
+
+// Another effect's preset in the effect's own folder: its menu refuses it
+// as the load button does, in the same words, exit 1, the settings as
+// they were (no value of it is the effect's).
+class ForeignPresets : public HostRuns<::testing::Test> {};
+
+TEST_F(ForeignPresets, TheMenuRefusesOneAsTheLoadButtonDoes) {
+    ASSERT_EQ(0, Host({"event", "ZKT Spotlight", "--set", "Intensity=80", "--set",
+                       "Ambient Light=45", "--reply", "file-dialog=1:sp.zkp", "--click", kSave})
+                     .code);
+    std::string spotlight;
+    ASSERT_FALSE(SavedFolder("sp.zkp", spotlight).empty());
+    const std::vector<std::string> tritone = {"event", "ZKT Tritone", "--set", "Repeats=3"};
+    auto run = [&](std::vector<std::string> load, const std::string& saved) {
+        std::vector<std::string> words = tritone;
+        words.insert(words.end(), load.begin(), load.end());
+        words.insert(words.end(), {"--reply", "file-dialog=1:" + saved, "--click", kSave});
+        return Host(words);
+    };
+    ASSERT_EQ(0, run({}, "own.zkp").code);
+    std::string own;
+    const std::string folder = SavedFolder("own.zkp", own);
+    ASSERT_FALSE(folder.empty());
+    const std::string path = scratch.Write("home/ZKT Presets 3.0 AE/ZKT Tritone/sp.zkp", spotlight);
+    ASSERT_EQ(folder + "sp.zkp", path);
+
+    const std::string said = "message \"This preset file is incompatible with the current "
+                             "filter. " +
+                             path + ": it holds the settings of ZKT Spotlight\"";
+    const struct {
+        const char* load;
+        std::vector<std::string> words;
+    } loads[] = {
+        {"the button", {"--reply", "file-dialog=1:" + path, "--click", kLoad}},
+        {"the menu", {"--reply", "popup-menu=1", "--click", "1@60,22"}},
+    };
+    for (const auto& load : loads) {
+        SCOPED_TRACE(load.load);
+        fs::remove(scratch / "after.zkp");
+        const EventRun refused = run(load.words, scratch / "after.zkp");
+        EXPECT_EQ(1, refused.code) << refused.out << refused.err;
+        EXPECT_EQ(1u, Count(refused.out, said)) << refused.out;
+        EXPECT_EQ(std::string::npos, refused.out.find("changed")) << refused.out;
+        EXPECT_EQ(own, ScratchFolder::Read(scratch / "after.zkp"));
+    }
+}
 
 } // namespace

@@ -1,6 +1,7 @@
 // A preset saved onto a name that exists, as a user meets it through
-// zkt-host: the save dialog asks first and replaces the file only on a yes;
-// a preset tree whose link dangles is named once.
+// zkt-host: the save dialog asks first and replaces the file only on a yes,
+// a read-only one is refused unasked; a preset tree whose link dangles is
+// named once.
 #include "HostProcess.h"
 #include "ScratchFolder.h"
 #include "TextCount.h"
@@ -160,6 +161,43 @@ TEST_F(PresetSave, ASaveOverAFileAsksAndReplacesItOnlyOnAYes) {
     const EventRun list = Host({"list"});
     EXPECT_EQ(0, list.code);
     EXPECT_EQ("", list.err);
+}
+
+// A save onto a read-only file (its owner's write bit clear) is refused
+// unasked, as a folder is, in the writer's words, whoever runs it: root
+// may write the file, yet what the user made read-only stays so. A yes
+// given before changes nothing.
+TEST_F(PresetSave, AReadOnlyFileIsRefusedUnasked) {
+    const std::string unwritable = "Vornak Strata Ravarara Error: Unable to write preset file. ";
+    const struct {
+        std::string effect, click, name, said;
+    } cases[] = {
+        {"ZKT Levels Gamma", "1@30,22", "shot.zkp", ": it is read-only: its mode is 0444\n"},
+        {"ZKT Match Grain", "2@30,22", "look.zgs", ": Permission denied\n"},
+    };
+    const std::string mine = "my own bytes\n";
+    for (const auto& c : cases) {
+        for (const bool yes : {false, true}) {
+            SCOPED_TRACE(c.name + (yes ? " with a yes" : ""));
+            const std::string file = Folder(c.effect) + c.name;
+            fs::create_directories(Folder(c.effect));
+            fs::remove(file);
+            std::ofstream(file, std::ios::binary) << mine;
+            fs::permissions(file,
+                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            std::vector<std::string> words = {"event", c.effect, "--reply",
+                                              "file-dialog=1:" + c.name};
+            if (yes)
+                words.insert(words.end(), {"--reply", "message-box=6"});
+            words.insert(words.end(), {"--click", c.click});
+            const EventRun run = Host(words);
+            EXPECT_EQ(1, run.code) << run.out << run.err;
+            EXPECT_EQ(std::string::npos, run.err.find("Confirm Save As")) << run.err;
+            EXPECT_EQ(1u, Count(run.err, unwritable + file + c.said)) << run.err;
+            EXPECT_EQ(std::string::npos, run.out.find("renamed")) << run.out;
+            EXPECT_EQ(mine, ScratchFolder::Read(file));
+        }
+    }
 }
 
 // A preset tree that is a link to a folder that is not there (a synced

@@ -103,9 +103,9 @@ TEST_F(Dialogs, HooksAskForTheTypedSelection) {
 
 // A save dialog that prompts before overwriting asks when the name it takes
 // is a file that exists: yes takes the name; no, another answer or none
-// cancels and tells which file was kept. A new name, a folder or FIFO (the
-// writer's to refuse), an open dialog and a save without the flag take the
-// name unasked.
+// cancels and tells which file was kept. A new name, a folder, FIFO or
+// read-only file (the writer's to refuse), an open dialog and a save
+// without the flag take the name unasked.
 TEST(OverwritePrompt, ASaveOverAFileAsksFirst) {
     zkt_ClearReplies(nullptr);
     zkt_take_kept_file(nullptr, 0, nullptr);
@@ -113,6 +113,7 @@ TEST(OverwritePrompt, ASaveOverAFileAsksFirst) {
     const std::string file = scratch.Write("shot.zkp", "mine");
     scratch.MakeFolder("folder.zkp");
     ASSERT_EQ(0, mkfifo((scratch / "pipe.zkp").c_str(), 0644));
+    ASSERT_EQ(0, chmod(scratch.Write("ro.zkp", "theirs").c_str(), 0444));
     const DWORD prompt = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
     const DWORD plain = prompt & ~DWORD(OFN_OVERWRITEPROMPT);
     const int none = -1;
@@ -132,6 +133,8 @@ TEST(OverwritePrompt, ASaveOverAFileAsksFirst) {
         {"a new name", "new.zkp", none, true, prompt, false, scratch / "new.zkp"},
         {"a folder", "folder.zkp", none, true, prompt, false, scratch / "folder.zkp"},
         {"a FIFO", "pipe.zkp", none, true, prompt, false, scratch / "pipe.zkp"},
+        // Read-only by its mode, for root too: a yes would only be refused.
+        {"a read-only file", "ro.zkp", none, true, prompt, false, scratch / "ro.zkp"},
         {"an open dialog", "shot.zkp", none, false, prompt, false, file},
         {"a save without the flag", "shot.zkp", none, true, plain, false, file},
     };

@@ -716,20 +716,78 @@ TEST_F(FilterShellPresets, CancelledAndDamagedLoadsChangeNothing) {
     EXPECT_EQ(bad, ReadAll(folder + "bad.zkp"));
 }
 
+// The header row's button and its menu alike.
 TEST_F(FilterShellPresets, ForeignPresetsApplyTheirPixelChooserPart) {
     Start({{kLayer, 0}, {kHeader, 1}, {kFix, 2}, {kFix, 955}});
     fs::create_directories(folder);
     WritePreset(folder + "x.zkp", "ZKT Other", {Value(2, 0x7000), Value(955, 0x8000)}, true);
-    for (bool shares : {false, true}) {
-        gSharesLightRays = shares;
-        zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, "x.zkp");
-        ASSERT_EQ(0, Press(FilterShell::kPresetLoad));
-        EXPECT_TRUE(gAnswer);
-        ASSERT_EQ(4u, gAfter.size());
-        EXPECT_EQ(0x8000, gAfter[3].u.fd.value);
-        // Whole only when both share light-ray presets.
-        EXPECT_EQ(shares ? 0x7000 : 0x10000, gAfter[2].u.fd.value) << shares;
+    CDirectoryListMenuHandler menu(new FileDescriptor(folder.c_str()), ".zkp",
+                                   ZKT_FOURCC('Z', 's', 'K', 'T'), 0);
+    menu.Initialize();
+    ASSERT_EQ(1, menu.FileCount());
+    for (bool byMenu : {false, true}) {
+        for (bool shares : {false, true}) {
+            SCOPED_TRACE(std::string(byMenu ? "menu" : "button") + (shares ? ", shared" : ""));
+            Start({{kLayer, 0}, {kHeader, 1}, {kFix, 2}, {kFix, 955}});
+            gSharesLightRays = shares;
+            bool loaded = false;
+            if (byMenu) {
+                Inside([&](PresetEffect& shell) {
+                    loaded = shell.LoadPresetFromMenu(&menu, 1, 1, kEffectPresetType, nullptr);
+                });
+            } else {
+                zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, "x.zkp");
+                ASSERT_EQ(0, Press(FilterShell::kPresetLoad));
+                loaded = gAnswer;
+            }
+            EXPECT_TRUE(loaded);
+            ASSERT_EQ(4u, gAfter.size());
+            EXPECT_EQ(0x8000, gAfter[3].u.fd.value);
+            // Whole only when both share light-ray presets.
+            EXPECT_EQ(shares ? 0x7000 : 0x10000, gAfter[2].u.fd.value);
+        }
     }
+}
+
+// Another effect's preset of which nothing applies: the menu refuses it
+// as the button does, with the same alert, and changes nothing.
+TEST_F(FilterShellPresets, ForeignPresetsAreRefusedByEveryLoad) {
+    fs::create_directories(folder);
+    WritePreset(folder + "x.zkp", "ZKT Other", {Value(2, 0x7000)});
+    CDirectoryListMenuHandler menu(new FileDescriptor(folder.c_str()), ".zkp",
+                                   ZKT_FOURCC('Z', 's', 'K', 'T'), 0);
+    menu.Initialize();
+    ASSERT_EQ(1, menu.FileCount());
+    std::vector<std::string> said;
+    for (bool byMenu : {false, true}) {
+        SCOPED_TRACE(byMenu ? "menu" : "button");
+        Start(kStandardRows);
+        bool loaded = true;
+        bool changed = false;
+        if (byMenu) {
+            Inside([&](PresetEffect& shell) {
+                loaded = shell.LoadPresetFromMenu(&menu, 1, 1, kEffectPresetType, &changed);
+            });
+        } else {
+            zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, "x.zkp");
+            gChanged = false;
+            ASSERT_EQ(0, Press(FilterShell::kPresetLoad));
+            loaded = gAnswer;
+            changed = gChanged;
+        }
+        EXPECT_FALSE(loaded);
+        EXPECT_FALSE(changed);
+        ASSERT_EQ(9u, gAfter.size());
+        for (size_t i = 0; i < gAfter.size(); ++i)
+            EXPECT_EQ(0, gAfter[i].uu.change_flags) << i;
+        EXPECT_STRNE("x.zkp", gAfter[1].name);
+        EXPECT_EQ(PF_OutFlag_DISPLAY_ERROR_MESSAGE,
+                  host->LastOutData().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE);
+        said.push_back(host->ReturnMessage());
+    }
+    EXPECT_NE(std::string::npos, said[0].find(folder + "x.zkp: it holds the settings of ZKT Other"))
+        << said[0];
+    EXPECT_EQ(said[0], said[1]);
 }
 
 TEST_F(FilterShellPresets, ManualsAndTheWebSiteOpenThroughTheShell) {
