@@ -708,9 +708,9 @@ extern "C" int zkt_seed_user_options(char* why, size_t whySize) {
     // A file that holds the options already needs no lock, nor a lock file.
     if (ReadText(path.c_str(), bytes, text, form, reason) && AbsentFreshOptions(text).empty())
         return 1;
-    ZktSettingsLock lock((path + ".lock").c_str(), true);
+    const std::string lockPath = path + ".lock";
+    ZktSettingsLock lock(lockPath.c_str(), true);
     if (lock.Refused()) {
-        const std::string lockPath = path + ".lock";
         zktport::CopyOut("its lock file " + lockPath + " " + zktport::NoRegularFile(lockPath) +
                              "; " + path + " is left as it is",
                          why, whySize);
