@@ -197,7 +197,10 @@ void AEUserPrefs::WritePreferences() {
     if (path.empty())
         return;
     ZktSettingsLock lock((path + ".lock").c_str(), true);
-    WriteLocked(path);
+    // A lock file that is no regular file lets nothing be written; the host
+    // learns of it.
+    if (!lock.Refused())
+        WriteLocked(path);
 }
 
 void AEUserPrefs::WriteLocked(const std::string& path) const {
@@ -251,10 +254,13 @@ void AEUserPrefs::SetUserPrefsOption(UInt32 key, UInt32 value) {
     if (HoldsAfterReading(key, value))
         return;
     ZktSettingsLock lock((path + ".lock").c_str(), true);
-    if (HoldsAfterReading(key, value))
+    // A lock file that is no regular file lets nothing be written: the
+    // value holds for this process, and the host learns of it.
+    if (!lock.Refused() && HoldsAfterReading(key, value))
         return;
     fOptions[key] = value;
-    WriteLocked(path);
+    if (!lock.Refused())
+        WriteLocked(path);
 }
 
 bool AEUserPrefs::HoldsAfterReading(UInt32 key, UInt32 value) {

@@ -1,6 +1,7 @@
 #include "SystemErrorBox.h"
 
 #include "zktport/Alerts.h"
+#include "zktport/FileKinds.h"
 #include "zktport/LastError.h"
 
 #include <csignal>
@@ -8,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -25,9 +29,13 @@ void PostAPIErrorMessage(UInt32 code, const char* file, int line) {
 namespace {
 
 bool DebuggerAttached() {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
+    const int fd = zkt_open_regular_file("/proc/self/status", O_RDONLY | O_CLOEXEC, 0);
+    std::FILE* status = fd >= 0 ? fdopen(fd, "r") : nullptr;
+    if (!status) {
+        if (fd >= 0)
+            close(fd);
         return false;
+    }
     char line[256];
     long tracer = 0;
     while (std::fgets(line, sizeof line, status)) {

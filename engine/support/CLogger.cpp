@@ -1,6 +1,11 @@
 #include "CLogger.h"
 
+#include "zktport/FileKinds.h"
+
 #include <chrono>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -29,7 +34,12 @@ void CLogger::FileRedirect(const char* path) {
         std::fclose(fOwnedFile);
         fOwnedFile = nullptr;
     }
-    fOut = path ? std::fopen(path, "w") : nullptr;
+    // Only a regular file: a FIFO would wait for a reader.
+    const int fd =
+        path ? zkt_open_regular_file(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666) : -1;
+    fOut = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    if (fd >= 0 && !fOut)
+        close(fd);
     fOwnedFile = fOut;
 }
 

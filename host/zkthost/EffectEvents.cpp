@@ -134,6 +134,15 @@ private:
     int fHandle = -1;
 };
 
+// Where temporary folders are made, with the variable that names it, as
+// the library looks them up.
+std::string TemporaryFolderName() {
+    for (const char* name : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"})
+        if (const char* value = std::getenv(name); value && *value)
+            return std::string(value) + " (" + name + ")";
+    return "/tmp";
+}
+
 } // namespace
 
 void SeedPresetSettings() {
@@ -330,8 +339,10 @@ bool OwnPresetNames(PF_EntryPoint entry, const HostOptions& options, PresetNames
     std::error_code ec;
     std::string folder = (std::filesystem::temp_directory_path(ec) / "zkt-host-preset-XXXXXX");
     if (ec || !mkdtemp(folder.data())) {
-        problem = "no private folder for the effect's own preset: " +
-                  std::string(ec ? ec.message() : std::strerror(errno));
+        problem = "no private folder for the effect's own preset can be made in " +
+                  TemporaryFolderName() + ": " +
+                  std::string(ec ? ec.message() : std::strerror(errno)) +
+                  "; let TMPDIR name a folder that can be written";
         return false;
     }
     bool named = false;

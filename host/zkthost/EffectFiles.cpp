@@ -59,7 +59,17 @@ std::string FindEffect(const std::string& effect, const std::string& folder) {
     return files.size() == 1 ? files[0] : std::string();
 }
 
+bool IsPluginFolder(const std::string& folder, std::ostream& err) {
+    std::error_code error;
+    if (fs::is_directory(folder, error))
+        return true;
+    err << "zkt-host: no plug-in folder " << folder << "\n";
+    return false;
+}
+
 void NoEffect(const std::string& effect, const std::string& folder, std::ostream& err) {
+    if (!IsPluginFolder(folder, err))
+        return;
     if (const std::vector<std::string> files = MatchingFiles(effect, folder); files.size() > 1) {
         err << "zkt-host: " << effect << " names " << files.size() << " plug-in files in " << folder
             << ": ";

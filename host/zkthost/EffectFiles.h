@@ -22,8 +22,13 @@ std::string DisplayName(const std::string& path, const std::optional<PiplInfo>& 
 // matches; empty when none does or several do.
 std::string FindEffect(const std::string& effect, const std::string& folder);
 
-// An effect FindEffect did not find: the plug-in files that declare the
-// same name, or the names nearest the one given.
+// Whether folder is a folder to look for plug-ins in; said on err when
+// it is not (a file, a FIFO, a dangling link, nothing).
+bool IsPluginFolder(const std::string& folder, std::ostream& err);
+
+// An effect FindEffect did not find: the plug-in folder that is none, the
+// plug-in files that declare the same name, or the names nearest the one
+// given.
 void NoEffect(const std::string& effect, const std::string& folder, std::ostream& err);
 
 // A plug-in that declared nothing before failing has no parameters to show.

@@ -215,11 +215,8 @@ bool ParseArgs(const std::vector<std::string>& args, Settings& settings, std::os
 
 int List(const Settings& settings, std::ostream& out, std::ostream& err) {
     const std::string folder = settings.words.size() > 1 ? settings.words[1] : settings.pluginDir;
-    std::error_code error;
-    if (!fs::is_directory(folder, error)) {
-        err << "zkt-host: no plug-in folder " << folder << "\n";
+    if (!IsPluginFolder(folder, err))
         return 1;
-    }
     const std::vector<std::string> files = ListPluginFiles(folder);
     if (settings.json)
         out << "[";

@@ -1,11 +1,15 @@
 #include "PresetFiles.h"
 
+#include "zktport/FileKinds.h"
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace zkthost {
 
@@ -119,16 +123,22 @@ bool ReadPresetNames(const std::string& path, PresetNames& names, std::string& p
     problem = PresetFileProblem(path);
     if (!problem.empty())
         return false;
-    std::ifstream in(path, std::ios::binary);
+    // A FIFO put in the file's place since is refused too, never waited on.
+    const int fd = zkt_open_regular_file(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    std::FILE* in = fd >= 0 ? fdopen(fd, "rb") : nullptr;
     if (!in) {
         problem = std::string("cannot open it: ") + std::strerror(errno);
+        if (fd >= 0)
+            close(fd);
         return false;
     }
     // Read whole, up to one byte past the largest preset.
     std::vector<unsigned char> start;
     char chunk[64 * 1024];
-    while (start.size() <= kLargestPresetFile && in.read(chunk, sizeof chunk).gcount() > 0)
-        start.insert(start.end(), chunk, chunk + in.gcount());
+    size_t n;
+    while (start.size() <= kLargestPresetFile && (n = std::fread(chunk, 1, sizeof chunk, in)) > 0)
+        start.insert(start.end(), chunk, chunk + n);
+    std::fclose(in);
     const size_t size = start.size();
     if (size == 0) {
         problem = "the file is empty";

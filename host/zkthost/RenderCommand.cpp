@@ -16,6 +16,7 @@
 #include "StopSignals.h"
 
 #include "zktport/DisabledRender.h"
+#include "zktport/FileKinds.h"
 
 #include <algorithm>
 #include <cctype>
@@ -162,33 +163,35 @@ bool ParseHostOption(const std::string& option, const std::string& value, HostOp
     return true;
 }
 
-// Whether a frame of the run would be written over the input or a layer's
-// file (the same file by any name, a link too), said before anything is.
+// Whether a frame of the run would be written over the input, a layer's
+// file or the preset (the same file by any name, a link too), said before
+// anything is.
 bool OverwritesAFileRead(const std::string& output, int64_t first, int64_t last,
                          const std::string& input,
                          const std::vector<std::pair<std::string, std::string>>& layers,
-                         std::ostream& err) {
+                         const std::string& preset, std::ostream& err) {
     struct Read {
         std::string path;
         std::string what;
     };
     std::map<std::pair<dev_t, ino_t>, Read> read;
-    auto note = [&read](const std::string& pattern, const std::string& what) {
-        std::vector<std::string> paths;
-        if (IsSequence(pattern))
-            for (int32_t n : SequenceNumbers(pattern))
-                paths.push_back(FramePath(pattern, n));
-        else
-            paths.push_back(pattern);
-        for (const std::string& path : paths) {
-            struct stat file = {};
-            if (::stat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode))
-                read.emplace(std::make_pair(file.st_dev, file.st_ino), Read{path, what});
-        }
+    auto noteFile = [&read](const std::string& path, const std::string& what) {
+        struct stat file = {};
+        if (::stat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode))
+            read.emplace(std::make_pair(file.st_dev, file.st_ino), Read{path, what});
+    };
+    auto note = [&noteFile](const std::string& pattern, const std::string& what) {
+        if (!IsSequence(pattern))
+            return noteFile(pattern, what);
+        for (int32_t n : SequenceNumbers(pattern))
+            noteFile(FramePath(pattern, n), what);
     };
     note(input, IsSequence(input) ? "the input sequence's file" : "the input file");
     for (const auto& [name, pattern] : layers)
         note(pattern, "layer " + name + "'s file");
+    // A preset's name is no pattern.
+    if (!preset.empty())
+        noteFile(preset, "the --preset file");
     // One output file when the output is no sequence.
     const int64_t end = IsSequence(output) ? last : first;
     for (int64_t frame = first; frame <= end; ++frame) {
@@ -536,6 +539,23 @@ int CheckOutput(const RenderRequest& request, const RenderPlan& plan, std::ostre
     };
     if (isFolder("-i", request.input) || isFolder("-o", request.output))
         return 2;
+    // Nor is a FIFO, a device or a socket (or a link to one), which the
+    // frame would replace: each frame of the run is looked at.
+    const int64_t end = IsSequence(request.output) ? plan.last : plan.first;
+    for (int64_t frame = plan.first; frame <= end; ++frame) {
+        const std::string path = FramePath(request.output, int32_t(frame));
+        std::error_code ec;
+        const char* kind = zkt_path_kind(path.c_str());
+        if (!kind || fs::is_directory(path, ec))
+            continue;
+        if (IsSequence(request.output))
+            err << "zkt-host: frame " << frame << ": -o " << request.output << " names " << path
+                << ", which is " << kind << ", not a regular file; nothing is written\n";
+        else
+            err << "zkt-host: -o " << path << " is " << kind
+                << ", not a regular file; give a PNG file or a #### / %04d pattern\n";
+        return 2;
+    }
     // Frames are written as PNG only: another name would hide what is in it.
     if (LowerText(fs::path(request.output).extension().string()) != ".png") {
         err << "zkt-host: -o " << request.output
@@ -543,7 +563,7 @@ int CheckOutput(const RenderRequest& request, const RenderPlan& plan, std::ostre
         return 2;
     }
     if (OverwritesAFileRead(request.output, plan.first, plan.last, request.input, request.layers,
-                            err))
+                            request.preset, err))
         return 2;
     return 0;
 }

@@ -28,27 +28,48 @@ int Refuse(mode_t mode) {
     return -1;
 }
 
-} // namespace
+// Each kind that is no regular file, as itself and through a link.
+struct Kind {
+    const char* itself;
+    const char* linked;
+};
 
-extern "C" const char* zkt_file_kind(mode_t mode) {
+const Kind* KindOf(mode_t mode) {
+    static const Kind kFolder{"a folder", "a link to a folder"};
+    static const Kind kFifo{"a FIFO", "a link to a FIFO"};
+    static const Kind kDevice{"a device", "a link to a device"};
+    static const Kind kSocket{"a socket", "a link to a socket"};
+    static const Kind kUnknown{"an unknown kind of file", "a link to an unknown kind of file"};
     if (S_ISREG(mode))
         return nullptr;
     if (S_ISDIR(mode))
-        return "a folder";
+        return &kFolder;
     if (S_ISFIFO(mode))
-        return "a FIFO";
+        return &kFifo;
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device";
+        return &kDevice;
     if (S_ISSOCK(mode))
-        return "a socket";
-    return "an unknown kind of file";
+        return &kSocket;
+    return &kUnknown;
+}
+
+} // namespace
+
+extern "C" const char* zkt_file_kind(mode_t mode) {
+    const Kind* kind = KindOf(mode);
+    return kind ? kind->itself : nullptr;
 }
 
 extern "C" const char* zkt_path_kind(const char* path) {
     struct stat st;
     if (!path || stat(path, &st) != 0)
         return nullptr;
-    return zkt_file_kind(st.st_mode);
+    const Kind* kind = KindOf(st.st_mode);
+    if (!kind)
+        return nullptr;
+    // A link is named as one, or the user looks for a FIFO that is not there.
+    struct stat link;
+    return lstat(path, &link) == 0 && S_ISLNK(link.st_mode) ? kind->linked : kind->itself;
 }
 
 extern "C" int zkt_open_regular_file(const char* path, int flags, mode_t mode) {

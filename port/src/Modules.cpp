@@ -161,8 +161,8 @@ std::string FileProblem(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
         return std::string();
-    if (const char* kind = zkt_file_kind(st.st_mode))
-        return std::string("is ") + kind + ", not a regular file";
+    if (zkt_file_kind(st.st_mode))
+        return zktport::NoRegularFile(path);
     if (st.st_size == 0)
         return "is empty";
     ElfExtent extent;

@@ -5,6 +5,7 @@
 #include "SettingsIo.h"
 #include "Utf8.h"
 
+#include "zktport/FileKinds.h"
 #include "zktport/LastError.h"
 #include "zktport/SettingsFile.h"
 
@@ -463,16 +464,34 @@ class FolderLock {
 public:
     explicit FolderLock(bool exclusive) {
         std::string folder = Folder();
-        exclusive = exclusive && !Holding();
-        if (folder.empty() || (exclusive && !zktport::MakeFolders(folder)))
+        fExclusive = exclusive && !Holding();
+        if (folder.empty() || (fExclusive && !zktport::MakeFolders(folder)))
             return;
-        fLock = zkt_settings_lock((folder + "/.lock").c_str(), exclusive);
+        fPath = folder + "/.lock";
+        fLock = zkt_settings_lock(fPath.c_str(), fExclusive);
+        // Every change is a rename, so the store is read whole without it.
+        if (fLock == ZKT_SETTINGS_LOCK_REFUSED && !fExclusive)
+            zkt_tell_skipped_file("the settings store's lock file", fPath.c_str(),
+                                  zkt_path_kind(fPath.c_str()),
+                                  "the settings store is read without it");
     }
     ~FolderLock() { zkt_settings_unlock(fLock); }
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
+    // Whether a change of the hive may be written under the lock: not when
+    // the lock file is no regular file, which is noted, naming both files.
+    bool Lets(Hive hive) const {
+        if (fLock != ZKT_SETTINGS_LOCK_REFUSED || !fExclusive)
+            return true;
+        NoteFailure(HiveFile(hive), "its lock file " + fPath + " " + zktport::NoRegularFile(fPath),
+                    true);
+        return false;
+    }
+
 private:
+    std::string fPath;
+    bool fExclusive = false;
     int fLock = -1;
 };
 
@@ -560,7 +579,7 @@ extern "C" LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD, char* class
     FolderLock lock(true);
     Store store = Load(hive);
     const bool exists = KeyExists(store, path);
-    if ((!exists || WantsWrite(access)) && !Writable(hive))
+    if ((!exists || WantsWrite(access)) && (!Writable(hive) || !lock.Lets(hive)))
         return ERROR_ACCESS_DENIED;
     if (!exists) {
         if (!(parentAccess & KEY_CREATE_SUB_KEY))
@@ -647,6 +666,8 @@ extern "C" LONG RegSetValueExA(HKEY key, const char* name, DWORD, DWORD type, co
     if (!Writable(hive))
         return ERROR_ACCESS_DENIED;
     FolderLock lock(true);
+    if (!lock.Lets(hive))
+        return ERROR_ACCESS_DENIED;
     Store store = Load(hive);
     KeyNode& node = MakeNode(store, path);
     Value v;

@@ -47,9 +47,8 @@ int OpenFile(const std::string& path, std::string& why) {
     if (fd >= 0)
         return fd;
     const int error = errno;
-    const char* kind = error == EISDIR || error == EINVAL ? zkt_path_kind(path.c_str()) : nullptr;
-    if (kind)
-        Fail(error, std::string("it is ") + kind + ", not a regular file", why);
+    if (error == EISDIR || error == EINVAL)
+        Fail(error, "it " + zktport::NoRegularFile(path), why);
     else
         Fail(error, why);
     return -1;
@@ -539,11 +538,20 @@ extern "C" int zkt_settings_lock(const char* lockPath, int exclusive) {
     if (!lockPath)
         return -1;
     // A reader makes no lock file: every change is a rename, which no
-    // reader sees half done.
-    const int fd = exclusive ? open(lockPath, O_RDWR | O_CREAT | O_CLOEXEC, 0666)
-                             : open(lockPath, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
+    // reader sees half done. Opened as every settings file is, so that a
+    // FIFO or a device in its place never waits.
+    const int fd = zkt_open_regular_file(
+        lockPath, exclusive ? O_RDWR | O_CREAT | O_CLOEXEC : O_RDONLY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        if (error != EISDIR && error != EINVAL)
+            return -1;
+        // No change is written without the lock: the host is told why.
+        if (exclusive)
+            NoteFailure(lockPath, "it " + zktport::NoRegularFile(lockPath));
+        errno = error;
+        return ZKT_SETTINGS_LOCK_REFUSED;
+    }
     while (flock(fd, exclusive ? LOCK_EX : LOCK_SH) != 0)
         if (errno != EINTR) {
             close(fd);
@@ -701,7 +709,14 @@ extern "C" int zkt_seed_user_options(char* why, size_t whySize) {
     // A file that holds the options already needs no lock, nor a lock file.
     if (ReadText(path.c_str(), bytes, text, form, reason) && AbsentFreshOptions(text).empty())
         return 1;
-    ZktSettingsLock lock((path + ".lock").c_str(), true);
+    const std::string lockPath = path + ".lock";
+    ZktSettingsLock lock(lockPath.c_str(), true);
+    if (lock.Refused()) {
+        zktport::CopyOut("its lock file " + lockPath + " " + zktport::NoRegularFile(lockPath) +
+                             "; " + path + " is left as it is",
+                         why, whySize);
+        return 0;
+    }
     if (!ReadText(path.c_str(), bytes, text, form, reason)) {
         zktport::CopyOut(path + " cannot be read: " + reason + "; it is left as it is", why,
                          whySize);

@@ -225,7 +225,7 @@ TEST_F(GrainDataFiles, AFifoOrADeviceIsNeverOpened) {
         {"pipe.zgs", kRowLoad,
          unreadable + Folder() + "pipe.zgs: it is a FIFO, not a regular file"},
         {"zero.zgs", kRowLoad,
-         unreadable + Folder() + "zero.zgs: it is a device, not a regular file"},
+         unreadable + Folder() + "zero.zgs: it is a link to a device, not a regular file"},
         // The save dialog asks before it replaces what is there: yes.
         {"pipe.zgs", "2@30,22",
          unwritable + Folder() + "pipe.zgs: it is a FIFO, not a regular file"},

@@ -16,12 +16,18 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -384,13 +390,16 @@ TEST(HostForms, AFramePastTheSideLimitNamesIt) {
 }
 
 // An output that would overwrite a file the run reads (the input file, a
-// file of the input sequence, a layer's file, by any spelling of its path
-// or a link) is refused before anything renders, saying which; the files
-// stay as they were.
+// file of the input sequence, a layer's file, the --preset file, by any
+// spelling of its path or a link) is refused before anything renders,
+// saying which; the files stay as they were.
 TEST(HostForms, AnOutputOntoAFileTheRunReadsIsRefused) {
     ScratchFolder scratch;
     const std::string plate = Image(scratch, "plate.png", 4, 3);
     const std::string bg = Image(scratch, "bg.png", 4, 3);
+    // What the preset holds does not matter: nothing is loaded.
+    const std::string look = scratch.Write("look.png", "a preset named as a frame");
+    fs::create_symlink(look, scratch / "look-link.png");
     for (int f = 1; f <= 3; ++f) {
         Image(scratch, "s000" + std::to_string(f) + ".png", 4, 3);
         Image(scratch, "l000" + std::to_string(f) + ".png", 4, 3);
@@ -423,6 +432,14 @@ TEST(HostForms, AnOutputOntoAFileTheRunReadsIsRefused) {
           "--layer", "Background=" + scratch / "l####.png"},
          "-o " + scratch / "sub/../l0003.png" + " is layer Background's file " +
              scratch / "l0003.png"},
+        {{"ZKT Bright-Contr.aex", "-i", plate, "--preset", look, "-o", look},
+         "-o " + look + " is the --preset file " + look},
+        {{"ZKT Bright-Contr.aex", "-i", plate, "--preset", look, "-o", scratch / "look-link.png"},
+         "-o " + scratch / "look-link.png" + " is the --preset file " + look},
+        {{"ZKT Bright-Contr.aex", "-i", plate, "--preset", scratch / "look-link.png", "-o",
+          scratch / "sub/../look.png"},
+         "-o " + scratch / "sub/../look.png" + " is the --preset file " +
+             scratch / "look-link.png"},
     };
     std::vector<std::pair<std::string, std::string>> before;
     for (const auto& entry : fs::directory_iterator(scratch.path()))
@@ -442,6 +459,83 @@ TEST(HostForms, AnOutputOntoAFileTheRunReadsIsRefused) {
     EXPECT_EQ(0,
               Host({"render", "ZKT Bright-Contr.aex", "-i", plate, "-o", scratch / "sub/plate.png"})
                   .code);
+}
+
+// An output that is a FIFO, a device or a socket, or a link to one, is
+// refused in words before anything renders, as a folder is: the frame
+// would have replaced it. A sequence names the frame that meets one.
+TEST(HostForms, AnOutputThatIsNoRegularFileIsRefused) {
+    ScratchFolder scratch;
+    const std::string in = Image(scratch, "in.png", 4, 3);
+    ASSERT_EQ(0, mkfifo((scratch / "fifo.png").c_str(), 0644));
+    fs::create_symlink(scratch / "fifo.png", scratch / "fifo-link.png");
+    fs::create_symlink("/dev/null", scratch / "null.png");
+    ASSERT_EQ(0, mkfifo((scratch / "s0003.png").c_str(), 0644));
+    const std::string socketPath = scratch / "sock.png";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    ASSERT_EQ(0, bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address));
+    close(sock);
+    const std::string give = ", not a regular file; give a PNG file or a #### / %04d pattern\n";
+    const struct {
+        std::vector<std::string> output;
+        std::string said;
+    } cases[] = {
+        {{scratch / "fifo.png"}, "-o " + scratch / "fifo.png" + " is a FIFO" + give},
+        {{scratch / "fifo-link.png"},
+         "-o " + scratch / "fifo-link.png" + " is a link to a FIFO" + give},
+        {{"/dev/null"}, "-o /dev/null is a device" + give},
+        {{scratch / "null.png"}, "-o " + scratch / "null.png" + " is a link to a device" + give},
+        {{socketPath}, "-o " + socketPath + " is a socket" + give},
+        {{scratch / "s####.png", "--frames", "1-4"},
+         "frame 3: -o " + scratch / "s####.png" + " names " + scratch / "s0003.png" +
+             ", which is a FIFO, not a regular file; nothing is written\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        std::vector<std::string> args = {"render", "ZKT Bright-Contr.aex", "-i", in, "-o"};
+        args.insert(args.end(), c.output.begin(), c.output.end());
+        const HostRun run = Host(args);
+        EXPECT_EQ(2, run.code) << run.err;
+        EXPECT_EQ("zkt-host: " + c.said, run.err);
+        EXPECT_FALSE(fs::exists(scratch / "s0001.png"));
+    }
+    EXPECT_TRUE(fs::is_fifo(scratch / "fifo.png"));
+    EXPECT_TRUE(fs::is_fifo(scratch / "s0003.png"));
+    EXPECT_TRUE(fs::is_socket(socketPath));
+    EXPECT_TRUE(fs::is_symlink(scratch / "null.png"));
+}
+
+// A plug-in folder that is no folder (a file, a FIFO, a dangling link) is
+// said to be none by every command, never searched for the effect.
+TEST(HostForms, APluginFolderThatIsNoFolderIsSaidToBeNone) {
+    ScratchFolder scratch;
+    const std::string in = Image(scratch, "in.png", 2, 2);
+    const std::string file = scratch.Write("plugins-file", "");
+    ASSERT_EQ(0, mkfifo((scratch / "plugins-fifo").c_str(), 0644));
+    fs::create_symlink(scratch / "gone", scratch / "plugins-link");
+    const struct {
+        std::vector<std::string> command;
+        int code;
+    } commands[] = {
+        {{"render", "ZKT Glow", "-i", in, "-o", scratch / "o.png"}, 2},
+        {{"params", "ZKT Glow"}, 2},
+        {{"event", "ZKT Glow", "--draw", "1"}, 2},
+        {{"about", "ZKT Glow"}, 2},
+        {{"list"}, 1},
+    };
+    for (const std::string& folder : {file, scratch / "plugins-fifo", scratch / "plugins-link"})
+        for (const auto& c : commands) {
+            SCOPED_TRACE(folder + " " + c.command[0]);
+            const HostRun run = HostIn(folder, c.command);
+            EXPECT_EQ(c.code, run.code) << run.err;
+            EXPECT_EQ("zkt-host: no plug-in folder " + folder + "\n", run.err);
+        }
+    EXPECT_FALSE(fs::exists(scratch / "o.png"));
 }
 
 // A name that is not there is answered with the names nearest it; list's

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zkthost;
 namespace fs = std::filesystem;
@@ -310,6 +311,29 @@ TEST(PresetCommandLine, RenderLoadsAPresetOrRefusesItBeforeAnyFrame) {
         EXPECT_EQ(0, loaded.code) << loaded.err;
         EXPECT_TRUE(fs::exists(out));
         EXPECT_TRUE(fs::is_empty(tmp));
+    }
+    {
+        // A TMPDIR that cannot hold that folder (read-only, a file) is named.
+        const std::string readOnly = scratch.MakeFolder("read-only-tmp");
+        ASSERT_EQ(0, chmod(readOnly.c_str(), 0555));
+        // Root writes a read-only folder; no one makes a folder in /proc.
+        const std::string unwritable = access(readOnly.c_str(), W_OK) == 0 ? "/proc" : readOnly;
+        for (const std::string& tmp : {unwritable, scratch.Write("tmp-file", "")}) {
+            SCOPED_TRACE(tmp);
+            const ScopedEnvironment tmpdir("TMPDIR", tmp.c_str());
+            fs::remove(out);
+            const HostRun refused =
+                HostIn(kDir, {"render", "ZKT Preset Probe", "-i", in, "-o", out, "--preset", mine});
+            EXPECT_EQ(1, refused.code) << refused.err;
+            EXPECT_EQ("", Contains(refused.err, "zkt-host: cannot load --preset " + mine +
+                                                    ": no private folder for the effect's own "
+                                                    "preset can be made in " +
+                                                    tmp + " (TMPDIR): "));
+            EXPECT_EQ("",
+                      Contains(refused.err, "; let TMPDIR name a folder that can be written\n"));
+            EXPECT_FALSE(fs::exists(out));
+        }
+        chmod(readOnly.c_str(), 0755);
     }
 
     // Version 2, the preset and filter names, the flag byte.

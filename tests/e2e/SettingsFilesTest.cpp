@@ -494,6 +494,98 @@ TEST(SettingsFiles, ARefusedRegistryWriteIsToldOncePerFile) {
     }
 }
 
+// A lock file that is no regular file (a FIFO, a link to one, a folder)
+// makes no command wait: the settings store's is told and the store read
+// without it, a change to the store not kept; the user options' is told
+// by the seeding of the OpenGL options and by the dialog, whose choice is
+// not kept. The lock file stays as it was, and nothing is written.
+TEST(SettingsFiles, ALockFileThatIsNoRegularFileIsToldAndNeverWaitedOn) {
+    ScratchFolder scratch;
+    const std::string home = scratch / "home";
+    const std::string registry = home + "/registry";
+    const std::string machine = registry + "/HKEY_LOCAL_MACHINE.reg";
+    const std::string options = home + "/VornakFX ZKT.ini";
+    const std::string in = scratch / "in.png";
+    std::string error;
+    ASSERT_TRUE(hostinput::WriteFrame(in, 8, 6, error)) << error;
+    ASSERT_EQ(0, mkfifo((scratch / "fifo").c_str(), 0644));
+    const struct {
+        const char* kind;
+        std::function<void(const std::string&)> make;
+    } kinds[] = {
+        {"a FIFO", [](const std::string& lock) { ASSERT_EQ(0, mkfifo(lock.c_str(), 0644)); }},
+        {"a link to a FIFO",
+         [&](const std::string& lock) { fs::create_symlink(scratch / "fifo", lock); }},
+        {"a folder", [](const std::string& lock) { fs::create_directory(lock); }},
+    };
+    const std::vector<std::vector<std::string>> commands = {
+        {"render", "ZKT Twirl", "-i", in, "-o", scratch / "out.png"},
+        {"params", "ZKT Twirl"},
+        // The help button seeds the store's "Documentation" value.
+        {"event", "ZKT Twirl", "--click", "1@190,8"},
+    };
+    auto run = [&](std::vector<std::string> words) {
+        words.insert(words.begin(), {"--plugins", ZKT_DELIVERABLE_DIR});
+        return RunHostProcess(ZKT_TEST_HOST, words, {"ZKT_HOME=" + home}, scratch / "out.txt",
+                              scratch / "err.txt");
+    };
+    auto fresh = [&](const std::string& lock, const std::function<void(const std::string&)>& make,
+                     bool seeded) {
+        fs::remove_all(home);
+        fs::create_directories(registry);
+        if (seeded)
+            Write(options, kOn);
+        make(lock);
+    };
+    const std::string storeLock = registry + "/.lock";
+    const std::string optionsLock = options + ".lock";
+    for (const auto& k : kinds) {
+        const std::string notRegular = std::string(" is ") + k.kind + ", not a regular file";
+        const struct {
+            std::string lock;
+            bool seeded;        // the options file holds the OpenGL options
+            std::string told;   // by every command
+            std::string event;  // by event too, whose help writes the store
+            std::string unmade; // the file left unwritten
+        } locks[] = {
+            {storeLock, true,
+             "the settings store's lock file " + storeLock + " is not read: it" + notRegular +
+                 "; the settings store is read without it\n",
+             "zkt-host: warning: a change to the settings store is not kept: cannot write " +
+                 machine + ": its lock file " + storeLock + notRegular + "\n",
+             machine},
+            {optionsLock, false,
+             "zkt-host: the OpenGL options cannot be added to the user options: its lock file " +
+                 optionsLock + notRegular + "; " + options + " is left as it is\n",
+             "", options},
+        };
+        for (const auto& l : locks)
+            for (const auto& command : commands) {
+                SCOPED_TRACE(std::string(k.kind) + ": " + l.lock + ", " + command[0]);
+                fresh(l.lock, k.make, l.seeded);
+                const HostProcessEnd end = run(command);
+                EXPECT_EQ(0, end.code) << end.err;
+                EXPECT_EQ("", Contains(end.err, l.told));
+                if (command[0] == "event") {
+                    EXPECT_EQ("", Contains(end.err, l.event));
+                }
+                EXPECT_FALSE(fs::exists(l.unmade));
+            }
+        SCOPED_TRACE(std::string(k.kind) + ": the options' lock, dialog");
+        fresh(optionsLock, k.make, true);
+        const HostProcessEnd end =
+            run({"dialog", "ZKT Glint", "--reply", "dialog=2001:toggle", "--reply", "dialog=1"});
+        EXPECT_EQ(1, end.code) << end.err;
+        EXPECT_EQ("", Contains(end.err, "zkt-host: the choice made in the options dialog is not "
+                                        "kept: cannot write " +
+                                            optionsLock + ": it is " + k.kind +
+                                            ", not a regular file\n"));
+        EXPECT_EQ(kOn, Read(options));
+        EXPECT_EQ(std::string(k.kind) == "a folder", fs::is_directory(optionsLock));
+        EXPECT_EQ(std::string(k.kind) != "a folder", fs::is_fifo(optionsLock));
+    }
+}
+
 // Every file, folder and link below folder, with its kind, mode, bytes'
 // hash or target, a line each.
 std::string Tree(const std::string& folder) {

@@ -719,7 +719,8 @@ TEST(StopSignal, AFrameOrLayerThatIsNoRegularFileIsRefusedInWordsWithoutWaiting)
          "a FIFO",
          {"ZKT Brightness-Contrast", "-i", seq + "/s####.png", "-o", "OUT/b####.png", "--frames",
           "1001-1005"},
-         "zkt-host: frame 1004: ZKT Brightness-Contrast reads frame 1004: SEQ is a FIFO, not a "
+         "zkt-host: frame 1004: ZKT Brightness-Contrast reads frame 1004: SEQ is a link to a FIFO, "
+         "not a "
          "regular file",
          "zkt-host: stopped at frame 1004 (exit 1); frames 1001-1003 written, each complete; to "
          "finish: --frames 1004-1005"},
@@ -727,7 +728,8 @@ TEST(StopSignal, AFrameOrLayerThatIsNoRegularFileIsRefusedInWordsWithoutWaiting)
          "a folder",
          {"ZKT Brightness-Contrast", "-i", seq + "/s####.png", "-o", "OUT/b####.png", "--frames",
           "1003-1005"},
-         "zkt-host: frame 1004: ZKT Brightness-Contrast reads frame 1004: SEQ is a folder, not a "
+         "zkt-host: frame 1004: ZKT Brightness-Contrast reads frame 1004: SEQ is a link to a "
+         "folder, not a "
          "regular file",
          "zkt-host: stopped at frame 1004 (exit 1); frame 1003 written, complete; to finish: "
          "--frames 1004-1005"},
@@ -735,21 +737,24 @@ TEST(StopSignal, AFrameOrLayerThatIsNoRegularFileIsRefusedInWordsWithoutWaiting)
          "a device",
          {"ZKT Brightness-Contrast", "-i", seq + "/s####.png", "-o", "OUT/b####.png", "--frames",
           "1004"},
-         "zkt-host: frame 1004: ZKT Brightness-Contrast reads frame 1004: SEQ is a device, not a "
+         "zkt-host: frame 1004: ZKT Brightness-Contrast reads frame 1004: SEQ is a link to a "
+         "device, not a "
          "regular file",
          ""},
         {socketFile,
          "a socket",
          {"ZKT Brightness-Contrast", "-i", seq + "/s####.png", "-o", "OUT/b####.png", "--frames",
           "1004"},
-         "zkt-host: frame 1004: ZKT Brightness-Contrast reads frame 1004: SEQ is a socket, not a "
+         "zkt-host: frame 1004: ZKT Brightness-Contrast reads frame 1004: SEQ is a link to a "
+         "socket, not a "
          "regular file",
          ""},
         // The neighbour that frame 1003 reads.
         {fifo,
          "a FIFO",
          {"ZKT Motion Blur", "-i", seq + "/s####.png", "-o", "OUT/m####.png", "--frames", "1003"},
-         "zkt-host: frame 1003: ZKT Motion Blur reads frame 1004: SEQ is a FIFO, not a regular "
+         "zkt-host: frame 1003: ZKT Motion Blur reads frame 1004: SEQ is a link to a FIFO, not a "
+         "regular "
          "file",
          ""},
         // A layer's sequence, and a layer of one file.
@@ -757,7 +762,8 @@ TEST(StopSignal, AFrameOrLayerThatIsNoRegularFileIsRefusedInWordsWithoutWaiting)
          "a FIFO",
          {"ZKT Composite", "-i", seq + "/s####.png", "-o", "OUT/c####.png", "--frames", "1003-1004",
           "--bpc", "8", "--layer", "Mix Layer=" + lay + "/l####.png"},
-         "zkt-host: frame 1004: ZKT Composite reads frame 1004 of layer Mix Layer: LAY is a FIFO, "
+         "zkt-host: frame 1004: ZKT Composite reads frame 1004 of layer Mix Layer: LAY is a link "
+         "to a FIFO, "
          "not a regular file",
          "zkt-host: stopped at frame 1004 (exit 1); frame 1003 written, complete; to finish: "
          "--frames 1004"},
@@ -789,7 +795,8 @@ TEST(StopSignal, AFrameOrLayerThatIsNoRegularFileIsRefusedInWordsWithoutWaiting)
         const std::string out = scratch / "out";
         fs::remove_all(out);
         fs::create_directories(out);
-        // The name that is no file stands where the sequences' frame 1004 is.
+        // The name that is no file stands where the sequences' frame 1004 is,
+        // through a link, which the refusal names as one.
         const std::string seqFrame = seq + "/s1004.png", layFrame = lay + "/l1004.png";
         fs::remove(seqFrame);
         fs::remove(layFrame);

@@ -105,7 +105,7 @@ TEST_F(TranslationDictionary, ANameThatIsNoFileIsSaidOnceAndTheTextsStayEnglish)
         void (*make)(const std::string& path);
     } cases[] = {
         {"a FIFO", [](const std::string& path) { ASSERT_EQ(0, mkfifo(path.c_str(), 0644)); }},
-        {"a device",
+        {"a link to a device",
          [](const std::string& path) { ASSERT_EQ(0, symlink("/dev/zero", path.c_str())); }},
         {"a folder", [](const std::string& path) { fs::create_directory(path); }},
     };

@@ -61,7 +61,8 @@ TEST(Files, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
             EXPECT_EQ(uint32_t(ERROR_ACCESS_DENIED), GetLastError());
             EXPECT_EQ(EINVAL, errno);
         }
-        EXPECT_STREQ(path == fifo ? "a FIFO" : "a device", zkt_path_kind(path.c_str()));
+        // The device is named through its link.
+        EXPECT_STREQ(path == fifo ? "a FIFO" : "a link to a device", zkt_path_kind(path.c_str()));
     }
     EXPECT_EQ(INVALID_HANDLE_VALUE, OpenForReading(dir.path()));
     EXPECT_EQ(EISDIR, errno);

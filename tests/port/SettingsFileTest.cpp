@@ -236,7 +236,7 @@ TEST(SettingsFile, OnlyRegularFilesAreRead) {
         {"a FIFO", [&] { ASSERT_EQ(0, mkfifo(path.c_str(), 0644)); }, EINVAL,
          "it is a FIFO, not a regular file"},
         {"a link to a device", [&] { ASSERT_EQ(0, symlink("/dev/zero", path.c_str())); }, EINVAL,
-         "it is a device, not a regular file"},
+         "it is a link to a device, not a regular file"},
         {"a folder", [&] { fs::create_directories(path); }, EISDIR,
          "it is a folder, not a regular file"},
     };

@@ -13,9 +13,10 @@ extern "C" {
 // "a FIFO", "a device", "a socket"; null for a regular file.
 const char* zkt_file_kind(mode_t mode);
 
-// The same for what path names, its links followed, without opening it;
-// null for a regular file and for a name that cannot be looked at (a
-// missing file: whoever opens it says so).
+// The same for what path names, its links followed, without opening it,
+// a link named as one ("a link to a FIFO"); null for a regular file and
+// for a name that cannot be looked at (a missing file: whoever opens it
+// says so). Every refusal that names a kind takes its words from here.
 const char* zkt_path_kind(const char* path);
 
 // open(2) of path with flags and mode, only when it names a regular file
@@ -42,4 +43,17 @@ size_t zkt_take_skipped_file(char* out, size_t size);
 
 #ifdef __cplusplus
 }
+
+#include <string>
+
+namespace zktport {
+
+// Why a reader refuses what path names, for the words after its name or
+// "it": "is a FIFO, not a regular file" (zkt_path_kind).
+inline std::string NoRegularFile(const std::string& path) {
+    const char* kind = zkt_path_kind(path.c_str());
+    return std::string("is ") + (kind ? kind : "no file") + ", not a regular file";
+}
+
+} // namespace zktport
 #endif

@@ -16,7 +16,11 @@ extern "C" {
 // Takes an flock on lockPath, shared or exclusive, and waits for it;
 // answers the lock's handle, or -1 when there is no lock file (a shared
 // lock makes none) or it cannot be made (a read-only folder): the caller
-// goes on unlocked.
+// goes on unlocked. A lock file that is no regular file (a FIFO, a device,
+// a folder) is never waited on: ZKT_SETTINGS_LOCK_REFUSED, errno EISDIR or
+// EINVAL; a reader may go on unlocked, a writer must write nothing (an
+// exclusive lock's refusal is noted for zkt_take_settings_failure).
+#define ZKT_SETTINGS_LOCK_REFUSED (-2)
 int zkt_settings_lock(const char* lockPath, int exclusive);
 void zkt_settings_unlock(int lock);
 
@@ -147,6 +151,8 @@ public:
     ZktSettingsLock(const char* lockPath, bool exclusive)
         : fLock(zkt_settings_lock(lockPath, exclusive ? 1 : 0)) {}
     ~ZktSettingsLock() { zkt_settings_unlock(fLock); }
+    // The lock file is no regular file: nothing may be written.
+    bool Refused() const { return fLock == ZKT_SETTINGS_LOCK_REFUSED; }
     ZktSettingsLock(const ZktSettingsLock&) = delete;
     ZktSettingsLock& operator=(const ZktSettingsLock&) = delete;
 
