@@ -75,7 +75,10 @@ function(zkt_plugin_target target bpc output_name suffix dir rpath)
         OUTPUT_NAME "${output_name}"
         SUFFIX "${suffix}"
         LIBRARY_OUTPUT_DIRECTORY "${dir}"
-        BUILD_RPATH "${rpath}"
+        # The run path given and nothing more: built, a plug-in folder is
+        # as self-contained as installed (no build tree's folder appended,
+        # no empty entry, which the loader reads as the working folder).
+        BUILD_WITH_INSTALL_RPATH ON
         INSTALL_RPATH "${rpath}")
     # clang links a sanitizer's (and libFuzzer's) run-time into programs
     # only: a module's calls into it are resolved when it is loaded.

@@ -137,7 +137,7 @@ bool Init8BitLibrary(FilterShell* filter) {
         const std::string twin = lookedFor.empty() ? libraryPath : lookedFor;
         text += twin + "\"\n\n";
         // A twin the module check refuses (cut short, no regular file, its
-        // engine cut short) counts as missing; the words say why, after the
+        // engine cut short or missing) counts as missing; the words say why, after the
         // path that names it, before the text the host's 256 bytes may cut.
         if (const size_t size = zkt_module_file_problem(twin.c_str(), nullptr, 0)) {
             std::string why(size, '\0');
@@ -171,7 +171,12 @@ bool CAEPluginLibrary::Load() {
     fModule = LoadLibraryA(path.c_str());
     if (!fModule) {
         const uint32_t error = GetLastError();
-        if (error != 0)
+        // What the module check refuses (the file or an engine it needs cut
+        // short, missing, no regular file) the warning that the library is
+        // missing tells in its one line, with why.
+        int refused = 0;
+        zkt_module_load_problem(nullptr, 0, &refused);
+        if (error != 0 && !refused)
             PostAPIErrorMessage(error, path.c_str(), 101);
     }
     return IsLoaded();

@@ -59,14 +59,13 @@ std::optional<std::string> ModuleProblem(const std::string& path) {
 }
 
 PluginModule::PluginModule(const std::string& path) : fPath(path), fPipl(ReadPluginPipl(path)) {
-    if (std::optional<std::string> problem = ModuleProblem(path)) {
-        fError = *problem;
-        return;
-    }
-    fHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    fHandle = zkt_module_open(path.c_str());
     if (!fHandle) {
-        const char* why = dlerror();
-        fError = why ? why : "cannot load " + path;
+        const size_t size = zkt_module_load_problem(nullptr, 0, nullptr);
+        fError.assign(size, '\0');
+        zkt_module_load_problem(fError.data(), size + 1, nullptr);
+        if (fError.empty())
+            fError = "cannot load " + path;
         return;
     }
     fEntry = reinterpret_cast<PF_EntryPoint>(dlsym(fHandle, "main"));

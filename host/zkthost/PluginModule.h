@@ -17,12 +17,14 @@ std::optional<PiplInfo> ReadPluginPipl(const std::string& path);
 
 // The words for a plug-in file that is never loaded (zkt_module_file_problem:
 // a file cut short by an interrupted copy, an empty or damaged one, a FIFO,
-// one that needs an engine refused so); nothing for a file that may load.
+// one that needs an engine refused so or missing); nothing for a file that
+// may load.
 std::optional<std::string> ModuleProblem(const std::string& path);
 
 class PluginModule {
 public:
-    // Loads the file, unless ModuleProblem refuses it; Loaded() tells
+    // Loads the file, unless ModuleProblem refuses it, the engines it needs
+    // from the files the check read (zkt_module_open); Loaded() tells
     // whether it worked, Error() why not.
     explicit PluginModule(const std::string& path);
     // Unloads it (its statics end; a later load starts afresh).

@@ -210,10 +210,10 @@ ElfRead ReadElfSection(const char* path, const char* name, std::vector<uint8_t>&
     return ElfRead::kNoSection;
 }
 
-bool ReadElfNeeds(const char* path, std::vector<std::string>& needed,
-                  std::vector<std::string>& runPath) {
-    needed.clear();
-    runPath.clear();
+bool ReadElfNeeds(const char* path, ElfNeeds& needs) {
+    needs = ElfNeeds();
+    std::vector<std::string>& needed = needs.needed;
+    std::vector<std::string>& runPath = needs.runPath;
     uint64_t fileSize = 0;
     File f = OpenRegular(path, fileSize);
     if (!f)
@@ -286,6 +286,7 @@ bool ReadElfNeeds(const char* path, std::vector<std::string>& needed,
                                : slash == 0               ? "/"
                                                           : path0.substr(0, slash);
     const std::string folders = text(runpath != kNoEnd ? runpath : rpath);
+    needs.oldRunPath = runpath == kNoEnd && rpath != kNoEnd;
     for (size_t begin = 0; runpath != kNoEnd || rpath != kNoEnd;) {
         const size_t end = std::min(folders.find(':', begin), folders.size());
         const std::string entry = folders.substr(begin, end - begin);
@@ -303,6 +304,36 @@ bool ReadElfNeeds(const char* path, std::vector<std::string>& needed,
         begin = end + 1;
     }
     return true;
+}
+
+namespace {
+
+// The machine an ELF file's header names (e_machine); 0 when it names none.
+uint16_t MachineOf(const char* path, bool& otherClass) {
+    otherClass = false;
+    uint64_t fileSize = 0;
+    File f = OpenRegular(path, fileSize);
+    unsigned char head[EI_NIDENT + 4] = {};
+    if (!f || !ReadAt(f.get(), fileSize, 0, head, sizeof head) ||
+        std::memcmp(head, ELFMAG, SELFMAG) != 0)
+        return 0;
+    otherClass = head[EI_CLASS] != ELFCLASS64;
+    uint16_t machine = 0;
+    if (head[EI_DATA] == ELFDATA2LSB)
+        std::memcpy(&machine, head + EI_NIDENT + 2, sizeof machine);
+    return machine;
+}
+
+} // namespace
+
+bool ElfForAnotherMachine(const char* path) {
+    static const uint16_t own = [] {
+        bool otherClass = false;
+        return MachineOf("/proc/self/exe", otherClass);
+    }();
+    bool otherClass = false;
+    const uint16_t machine = MachineOf(path, otherClass);
+    return otherClass || (machine != 0 && own != 0 && machine != own);
 }
 
 } // namespace zktport

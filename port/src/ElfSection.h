@@ -47,10 +47,20 @@ bool ElfFileCut(const char* path, ElfExtent& extent);
 bool ElfFileCut(const char* path, uint64_t& held, uint64_t& needed);
 
 // The libraries a module names as needed (DT_NEEDED) and the folders its
-// run path gives (DT_RUNPATH, else DT_RPATH), $ORIGIN taken as the file's
-// own folder, read by its program headers as the loader reads them. False
-// when the file cannot be read or holds no readable dynamic section.
-bool ReadElfNeeds(const char* path, std::vector<std::string>& needed,
-                  std::vector<std::string>& runPath);
+// run path gives (DT_RUNPATH, else DT_RPATH, which the loader searches
+// before LD_LIBRARY_PATH), $ORIGIN taken as the file's own folder, read by
+// its program headers as the loader reads them.
+struct ElfNeeds {
+    std::vector<std::string> needed;
+    std::vector<std::string> runPath;
+    bool oldRunPath = false; // the folders are DT_RPATH's
+};
+
+// False when the file cannot be read or holds no readable dynamic section.
+bool ReadElfNeeds(const char* path, ElfNeeds& needs);
+
+// Whether the file is an ELF file of another class or machine than this
+// process's, which the loader passes over in its search.
+bool ElfForAnotherMachine(const char* path);
 
 } // namespace zktport

@@ -1,6 +1,7 @@
 #include "zktport/Modules.h"
 
 #include "ElfSection.h"
+#include "LibrarySearch.h"
 #include "ModuleTable.h"
 #include "Utf8.h"
 
@@ -15,10 +16,12 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace zktport {
 
@@ -192,48 +195,109 @@ std::string FileProblem(const std::string& path) {
            Number(extent.held) + " bytes the file holds";
 }
 
-// The first library the module needs that the loader would find by its
-// run path and that may not be loaded, checked as the module itself is,
-// and the libraries those need in turn: "needs NAME, which ...".
-std::string NeedsProblem(const std::string& path, std::set<std::string>& seen) {
-    std::vector<std::string> needed, runPath;
-    if (!ReadElfNeeds(path.c_str(), needed, runPath))
+// A folder as the words name it: without ".." and trailing slashes.
+std::string Shown(const std::string& folder) {
+    std::string shown = std::filesystem::path(folder).lexically_normal().string();
+    while (shown.size() > 1 && shown.back() == '/')
+        shown.pop_back();
+    return shown;
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+    std::string text;
+    for (size_t i = 0; i < words.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == words.size() ? " and " : ", ") + words[i];
+    return text;
+}
+
+// Where the loader takes a library the module needs: the first file of
+// that name it would not pass over, in its order (the module's DT_RPATH,
+// LD_LIBRARY_PATH, its DT_RUNPATH); empty when none, the loader then
+// looks in the system's own places.
+struct Found {
+    std::string file;
+    bool byLibraryPath = false;
+};
+
+Found Locate(const std::string& name, const ElfNeeds& needs) {
+    std::vector<std::pair<std::string, bool>> folders;
+    if (needs.oldRunPath)
+        for (const std::string& folder : needs.runPath)
+            folders.emplace_back(folder, false);
+    for (const std::string& folder : LibraryPathFolders())
+        folders.emplace_back(folder, true);
+    if (!needs.oldRunPath)
+        for (const std::string& folder : needs.runPath)
+            folders.emplace_back(folder, false);
+    for (const auto& [folder, byLibraryPath] : folders) {
+        const std::string file = folder + "/" + name;
+        struct stat st;
+        if (stat(file.c_str(), &st) == 0 && !ElfForAnotherMachine(file.c_str()))
+            return {file, byLibraryPath};
+    }
+    return {};
+}
+
+// The first library the module needs that the loader would take from a
+// file that may not be loaded, checked as the module itself is, and the
+// libraries those need in turn ("needs NAME, which ..."), or that it would
+// find nowhere ("needs NAME, which is missing from FOLDER"). Those it takes
+// from files are added to load, each after those it needs: loaded so before
+// the module, the loader takes them by their names and reads no other file.
+std::string NeedsProblem(const std::string& path, std::set<std::string>& seen,
+                         std::vector<std::string>& load) {
+    ElfNeeds needs;
+    if (!ReadElfNeeds(path.c_str(), needs))
         return std::string();
-    for (const std::string& name : needed) {
+    for (const std::string& name : needs.needed) {
         if (name.find('/') != std::string::npos || IsLoaded(name))
             continue;
-        for (const std::string& folder : runPath) {
-            const std::string file = folder + "/" + name;
-            struct stat st;
-            if (stat(file.c_str(), &st) != 0)
+        const Found found = Locate(name, needs);
+        if (found.file.empty()) {
+            if (SystemHasLibrary(name))
                 continue;
-            if (!seen.insert(file).second)
-                break;
-            std::string problem = FileProblem(file);
-            if (problem.empty())
-                problem = NeedsProblem(file, seen);
-            if (!problem.empty())
-                return "needs " + name + ", which " + problem;
-            break;
+            std::vector<std::string> folders;
+            for (const std::string& folder : needs.runPath)
+                folders.push_back(Shown(folder));
+            std::string where = folders.empty() ? "" : " from " + Joined(folders);
+            if (!LibraryPathFolders().empty())
+                where += folders.empty() ? " from LD_LIBRARY_PATH's folders"
+                                         : " and from LD_LIBRARY_PATH's folders";
+            return "needs " + name + ", which is missing" + where;
         }
+        if (!seen.insert(found.file).second)
+            continue;
+        std::string problem = FileProblem(found.file);
+        if (problem.empty())
+            problem = NeedsProblem(found.file, seen, load);
+        if (!problem.empty()) {
+            const size_t slash = found.file.rfind('/');
+            return "needs " + name + ", which " + problem +
+                   (found.byLibraryPath
+                        ? " (in " + Shown(found.file.substr(0, slash)) + ", by LD_LIBRARY_PATH)"
+                        : "");
+        }
+        load.push_back(found.file);
     }
     return std::string();
 }
 
-} // namespace
+// The module check of path: its words, beginning with its file name, or
+// empty; load as NeedsProblem gives it.
+std::string ModuleProblem(const char* path, std::vector<std::string>& load) {
+    if (!path || !*path)
+        return std::string();
+    std::string problem = FileProblem(path);
+    std::set<std::string> seen = {path};
+    if (problem.empty())
+        problem = NeedsProblem(path, seen, load);
+    if (problem.empty())
+        return problem;
+    const char* slash = std::strrchr(path, '/');
+    return std::string(slash ? slash + 1 : path) + " " + problem;
+}
 
-extern "C" size_t zkt_module_file_problem(const char* path, char* out, size_t size) {
-    std::string words;
-    if (path && *path) {
-        std::string problem = FileProblem(path);
-        std::set<std::string> seen = {path};
-        if (problem.empty())
-            problem = NeedsProblem(path, seen);
-        if (!problem.empty()) {
-            const char* slash = std::strrchr(path, '/');
-            words = std::string(slash ? slash + 1 : path) + " " + problem;
-        }
-    }
+size_t CopyWords(const std::string& words, char* out, size_t size) {
     if (out && size > 0) {
         const size_t n = Utf8Cut(words.data(), words.size(), size - 1);
         std::memcpy(out, words.data(), n);
@@ -242,18 +306,68 @@ extern "C" size_t zkt_module_file_problem(const char* path, char* out, size_t si
     return words.size();
 }
 
+// Why this thread's last load failed, and whether the module check said it.
+thread_local std::string tLoadWords;
+thread_local bool tLoadRefused = false;
+
+// Loads the module after the libraries the check read, from those files;
+// null with tLoadWords when it may not or cannot be loaded.
+void* OpenChecked(const char* path) {
+    if (!path || !*path) {
+        tLoadWords = "no module file is named";
+        tLoadRefused = false;
+        return nullptr;
+    }
+    std::vector<std::string> load;
+    tLoadWords = ModuleProblem(path, load);
+    tLoadRefused = !tLoadWords.empty();
+    if (tLoadRefused)
+        return nullptr;
+    std::vector<void*> held;
+    void* handle = nullptr;
+    for (const std::string& file : load) {
+        void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            break;
+        held.push_back(library);
+    }
+    if (held.size() == load.size())
+        handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        tLoadWords = why ? why : std::string("cannot load ") + path;
+    }
+    // The module holds what it needs now; without it they go again.
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        dlclose(*it);
+    return handle;
+}
+
+} // namespace
+
+extern "C" size_t zkt_module_file_problem(const char* path, char* out, size_t size) {
+    std::vector<std::string> load;
+    return CopyWords(ModuleProblem(path, load), out, size);
+}
+
+extern "C" void* zkt_module_open(const char* path) {
+    return OpenChecked(path);
+}
+
+extern "C" size_t zkt_module_load_problem(char* out, size_t size, int* refused) {
+    if (refused)
+        *refused = tLoadRefused ? 1 : 0;
+    return CopyWords(tLoadWords, out, size);
+}
+
 extern "C" HMODULE LoadLibraryA(const char* path) {
     if (!path || !*path) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    if (zkt_module_file_problem(path, nullptr, 0)) {
-        SetLastError(ERROR_BAD_EXE_FORMAT);
-        return nullptr;
-    }
-    void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    void* handle = OpenChecked(path);
     if (!handle) {
-        SetLastError(ERROR_MOD_NOT_FOUND);
+        SetLastError(tLoadRefused ? ERROR_BAD_EXE_FORMAT : ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
     struct link_map* map = nullptr;

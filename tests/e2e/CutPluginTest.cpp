@@ -1,11 +1,12 @@
 // A plug-in folder half copied (an interrupted copy or sync): a plug-in
 // file cut short, empty, damaged or no regular file is refused in words
 // under every command and is no effect that list shows, and so is a plug-in
-// whose engine beside it is; a 16-bit plug-in whose 8-bit twin is refused
-// so renders with its own 16-bit code, as without a twin; an engine cut
-// short is not loaded for a host wrapper. The loader would map a cut file
-// past its end, and the first touch there would end zkt-host by SIGBUS; it
-// would wait for ever in the open of a FIFO.
+// whose engine beside it is, or the one LD_LIBRARY_PATH names, or whose
+// engine is missing; a 16-bit plug-in whose 8-bit twin is refused so
+// renders with its own 16-bit code, as without a twin; an engine cut short
+// is not loaded for a host wrapper. The loader would map a cut file past
+// its end, and the first touch there would end zkt-host by SIGBUS; it would
+// wait for ever in the open of a FIFO.
 #include "HostInputFrame.h"
 #include "HostProcess.h"
 #include "ScratchFolder.h"
@@ -30,11 +31,28 @@ const std::string kDir = ZKT_DELIVERABLE_DIR;
 // crash ends only it), killed after a minute (a run that waits on a FIFO
 // fails rather than hangs); the settings live in the scratch folder.
 HostProcessEnd RunHost(const ScratchFolder& scratch, const std::string& folder,
-                       const std::vector<std::string>& args) {
+                       const std::vector<std::string>& args, const std::string& libraryPath = "") {
     std::vector<std::string> words = {"-s", "KILL", "60", ZKT_TEST_HOST, "--plugins", folder};
     words.insert(words.end(), args.begin(), args.end());
-    return RunHostProcess("/usr/bin/timeout", words, {"ZKT_HOME=" + (scratch / "home")},
-                          scratch / "out.txt", scratch / "err.txt");
+    std::vector<std::string> env = {"ZKT_HOME=" + (scratch / "home")};
+    if (!libraryPath.empty())
+        env.push_back("LD_LIBRARY_PATH=" + libraryPath);
+    return RunHostProcess("/usr/bin/timeout", words, env, scratch / "out.txt", scratch / "err.txt");
+}
+
+// Each command that takes an effect, as a user runs it, also under both host
+// wrappers.
+std::vector<std::vector<std::string>> EveryCommand(const std::string& effect, const std::string& in,
+                                                   const std::string& out) {
+    return {
+        {"params", effect},
+        {"about", effect},
+        {"render", effect, "-i", in, "-o", out},
+        {"event", effect, "--draw", "1"},
+        {"dialog", effect, "--reply", "dialog=1"},
+        {"--wrapper", "fcp", "params", effect},
+        {"--wrapper", "avx", "render", effect, "-i", in, "-o", out},
+    };
 }
 
 // Puts what is no regular file at path: a FIFO, whose open would wait for
@@ -180,79 +198,130 @@ TEST(CutPlugin, ACutPluginFileIsRefusedInWordsUnderEveryCommand) {
     }
 }
 
-// The engines a plug-in needs (its run path finds them beside it, $ORIGIN)
-// cut short, empty, damaged or a FIFO: the 8-bit plug-in over the 8-bit
-// engine, the 16-bit one over the 16-bit engine, each refused in words
-// under every command, also under a host wrapper, before anything loads;
-// list names both and lists the plug-in that needs no engine.
+// The engines a plug-in needs cut short, empty, damaged or a FIFO, where
+// the loader takes them: beside it (its run path, $ORIGIN), and in a folder
+// LD_LIBRARY_PATH names, which the loader searches first, with whole ones
+// beside it. The 8-bit plug-in over the 8-bit engine, the 16-bit one over
+// the 16-bit engine, each refused in words under every command, also under
+// a host wrapper, before anything loads; list names both and lists the
+// plug-in that needs no engine.
 TEST(CutPlugin, AnEngineCutShortIsRefusedInWordsUnderEveryCommand) {
     ScratchFolder scratch;
     const std::string in = InputImage(scratch);
-    const std::string folder = scratch.MakeFolder("plugins");
+    const std::string plugins = scratch.MakeFolder("plugins");
+    const std::string others = scratch.MakeFolder("others");
     for (const char* file : {"ZKT Glow.ab8", "ZKT Twirl.ab8", "ZKT Tritone.aex"})
         scratch.Write(std::string("plugins/") + file, ScratchFolder::Read(kDir + "/" + file));
     const std::string engine8 = ScratchFolder::Read(kDir + "/libzkt3engine8.so");
     const std::string engine16 = ScratchFolder::Read(kDir + "/libzkt3engine16.so");
-    const std::string out = scratch / "o.png";
-    size_t section = 0;
-    std::string name;
-    const std::string damaged = DamagedSection(engine16, engine16.size() + 1, section, name);
-    const struct {
-        std::function<void()> make;
-        std::string twirl, tritone;
-    } cases[] = {
-        {[&] {
-             scratch.Write("plugins/libzkt3engine8.so", engine8.substr(0, 3000000));
-             scratch.Write("plugins/libzkt3engine16.so", engine16.substr(0, 40));
-         },
-         "cut short: it holds 3000000 of the " + std::to_string(engine8.size()) +
-             " bytes its headers give",
-         "cut short: it holds 40 of the 64 bytes its headers give"},
-        {[&] {
-             scratch.Write("plugins/libzkt3engine8.so", "");
-             scratch.Write("plugins/libzkt3engine16.so", damaged);
-         },
-         "empty",
-         "damaged: its section " + std::to_string(section) + " (" + name + ") ends at byte " +
-             std::to_string(engine16.size() + 1) + ", past the " + std::to_string(engine16.size()) +
-             " bytes the file holds"},
-        {[&] {
-             MakeFifo(folder + "/libzkt3engine8.so");
-             MakeFifo(folder + "/libzkt3engine16.so");
-         },
-         "a FIFO, not a regular file", "a FIFO, not a regular file"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.twirl);
-        c.make();
-        const std::string twirl =
-            "zkt-host: ZKT Twirl.ab8 needs libzkt3engine8.so, which is " + c.twirl;
-        const std::string tritone =
-            "zkt-host: ZKT Tritone.aex needs libzkt3engine16.so, which is " + c.tritone;
-        const HostProcessEnd list = RunHost(scratch, folder, {"list"});
-        EXPECT_EQ(1, list.code) << list.err;
-        EXPECT_EQ(tritone + "; it cannot be loaded\n" + twirl + "; it cannot be loaded\n",
-                  list.err);
-        EXPECT_EQ(0u, ScratchFolder::Read(scratch / "out.txt").find("ZKT Glow\tZKT3 Effects\t"));
-        for (const auto& [effect, words] :
-             {std::pair{"ZKT Twirl", twirl}, std::pair{"ZKT Tritone", tritone}}) {
-            for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
-                     {"params", effect},
-                     {"about", effect},
-                     {"render", effect, "-i", in, "-o", out},
-                     {"event", effect, "--draw", "1"},
-                     {"dialog", effect, "--reply", "dialog=1"},
-                     {"--wrapper", "fcp", "params", effect},
-                     {"--wrapper", "avx", "render", effect, "-i", in, "-o", out},
-                 }) {
-                SCOPED_TRACE(command[0] + " " + command[1]);
-                const HostProcessEnd run = RunHost(scratch, folder, command);
-                EXPECT_EQ(1, run.code) << run.err;
-                EXPECT_EQ(words + "\n", run.err);
-                EXPECT_FALSE(std::filesystem::exists(out));
+    for (const bool byLibraryPath : {false, true}) {
+        SCOPED_TRACE(byLibraryPath ? "by LD_LIBRARY_PATH" : "beside the plug-ins");
+        const std::string folder = byLibraryPath ? others : plugins;
+        const std::string dir = byLibraryPath ? "others/" : "plugins/";
+        const std::string libraryPath = byLibraryPath ? "/nowhere:" + others : "";
+        const std::string where = byLibraryPath ? " (in " + others + ", by LD_LIBRARY_PATH)" : "";
+        if (byLibraryPath) {
+            // Whole beside the plug-ins, in place of the FIFOs of the first round.
+            for (const auto& [name, bytes] : {std::pair{"libzkt3engine8.so", &engine8},
+                                              std::pair{"libzkt3engine16.so", &engine16}}) {
+                std::filesystem::remove(plugins + "/" + name);
+                scratch.Write(std::string("plugins/") + name, *bytes);
+            }
+        }
+        const std::string out = scratch / "o.png";
+        size_t section = 0;
+        std::string name;
+        const std::string damaged = DamagedSection(engine16, engine16.size() + 1, section, name);
+        const struct {
+            std::function<void()> make;
+            std::string twirl, tritone;
+        } cases[] = {
+            {[&] {
+                 scratch.Write(dir + "libzkt3engine8.so", engine8.substr(0, 3000000));
+                 scratch.Write(dir + "libzkt3engine16.so", engine16.substr(0, 40));
+             },
+             "cut short: it holds 3000000 of the " + std::to_string(engine8.size()) +
+                 " bytes its headers give",
+             "cut short: it holds 40 of the 64 bytes its headers give"},
+            {[&] {
+                 scratch.Write(dir + "libzkt3engine8.so", "");
+                 scratch.Write(dir + "libzkt3engine16.so", damaged);
+             },
+             "empty",
+             "damaged: its section " + std::to_string(section) + " (" + name + ") ends at byte " +
+                 std::to_string(engine16.size() + 1) + ", past the " +
+                 std::to_string(engine16.size()) + " bytes the file holds"},
+            {[&] {
+                 MakeFifo(folder + "/libzkt3engine8.so");
+                 MakeFifo(folder + "/libzkt3engine16.so");
+             },
+             "a FIFO, not a regular file", "a FIFO, not a regular file"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.twirl);
+            c.make();
+            const std::string twirl =
+                "zkt-host: ZKT Twirl.ab8 needs libzkt3engine8.so, which is " + c.twirl + where;
+            const std::string tritone =
+                "zkt-host: ZKT Tritone.aex needs libzkt3engine16.so, which is " + c.tritone + where;
+            const HostProcessEnd list = RunHost(scratch, plugins, {"list"}, libraryPath);
+            EXPECT_EQ(1, list.code) << list.err;
+            EXPECT_EQ(tritone + "; it cannot be loaded\n" + twirl + "; it cannot be loaded\n",
+                      list.err);
+            EXPECT_EQ(0u,
+                      ScratchFolder::Read(scratch / "out.txt").find("ZKT Glow\tZKT3 Effects\t"));
+            for (const auto& [effect, words] :
+                 {std::pair{"ZKT Twirl", twirl}, std::pair{"ZKT Tritone", tritone}}) {
+                for (const std::vector<std::string>& command : EveryCommand(effect, in, out)) {
+                    SCOPED_TRACE(command[0] + " " + command[1]);
+                    const HostProcessEnd run = RunHost(scratch, plugins, command, libraryPath);
+                    EXPECT_EQ(1, run.code) << run.err;
+                    EXPECT_EQ(words + "\n", run.err);
+                    EXPECT_FALSE(std::filesystem::exists(out));
+                }
             }
         }
     }
+}
+
+// A copy of the plug-in folder that lacks an engine: the plug-ins that need
+// it are refused in words naming it and the folder, under every command (the
+// loader would find it nowhere: a plug-in's run path names only its own
+// folder), whether or not LD_LIBRARY_PATH names folders; list names them and
+// lists the plug-in that needs no engine.
+TEST(CutPlugin, ACopiedFolderWithoutItsEngineIsRefusedInWordsUnderEveryCommand) {
+    ScratchFolder scratch;
+    const std::string in = InputImage(scratch);
+    const std::string folder = scratch.MakeFolder("plugins");
+    for (const char* file : {"ZKT Glow.ab8", "ZKT Twirl.ab8", "ZKT Tritone.aex",
+                             "libzkt3engine16.so", "libzktport.so"})
+        scratch.Write(std::string("plugins/") + file, ScratchFolder::Read(kDir + "/" + file));
+    const std::string out = scratch / "o.png";
+    const std::string words =
+        "zkt-host: ZKT Twirl.ab8 needs libzkt3engine8.so, which is missing from " + folder;
+    for (const std::string& libraryPath : {std::string(), scratch.MakeFolder("empty")}) {
+        SCOPED_TRACE("LD_LIBRARY_PATH " + libraryPath);
+        const std::string said =
+            words + (libraryPath.empty() ? "" : " and from LD_LIBRARY_PATH's folders");
+        const HostProcessEnd list = RunHost(scratch, folder, {"list"}, libraryPath);
+        EXPECT_EQ(1, list.code) << list.err;
+        EXPECT_EQ(said + "; it cannot be loaded\n", list.err);
+        const std::string listed = ScratchFolder::Read(scratch / "out.txt");
+        EXPECT_NE(std::string::npos, listed.find("ZKT Glow\t")) << listed;
+        EXPECT_NE(std::string::npos, listed.find("ZKT Tritone\t")) << listed;
+        EXPECT_EQ(std::string::npos, listed.find("Twirl")) << listed;
+        for (const std::vector<std::string>& command : EveryCommand("ZKT Twirl", in, out)) {
+            SCOPED_TRACE(command[0] + " " + command[1]);
+            const HostProcessEnd run = RunHost(scratch, folder, command, libraryPath);
+            EXPECT_EQ(1, run.code) << run.err;
+            EXPECT_EQ(said + "\n", run.err);
+            EXPECT_FALSE(std::filesystem::exists(out));
+        }
+    }
+    // The 16-bit plug-in beside it has its engine.
+    const HostProcessEnd tritone =
+        RunHost(scratch, folder, {"render", "ZKT Tritone", "-i", in, "-o", out});
+    EXPECT_EQ(0, tritone.code) << tritone.err;
 }
 
 // A backup copy beside the plug-in declares the same effect: the name is
@@ -305,17 +374,18 @@ TEST(CutPlugin, TwoFilesOfOneEffectNameAreRefusedByNameAndPickedByFile) {
 // The twin cut short by a plain cut (its resources go with its section
 // table, so it reads as no twin of the effect), cut inside its segments
 // with its section table kept (its load is what is refused), a FIFO, and
-// whole over an 8-bit engine beside the plug-ins cut short or a FIFO: the
-// effect warns that the 8-bit library is missing, names the twin and why,
-// and renders with its own code, the frame a folder without the twin gives.
+// whole over an 8-bit engine beside the plug-ins missing, cut short or a
+// FIFO: the effect warns that the 8-bit library is missing, names the twin
+// and why on one line, and renders with its own code, the frame a folder
+// without the twin gives.
 // (A short name: the host's message holds 256 bytes, the scratch path and
 // the reason among them.)
 TEST(CutPlugin, ATwinRefused) {
     ScratchFolder scratch;
     const std::string in = InputImage(scratch);
     const std::string folder = scratch.MakeFolder("plugins");
-    scratch.Write("plugins/ZKT Bright-Contr.aex",
-                  ScratchFolder::Read(kDir + "/ZKT Bright-Contr.aex"));
+    for (const char* file : {"ZKT Bright-Contr.aex", "libzkt3engine16.so"})
+        scratch.Write(std::string("plugins/") + file, ScratchFolder::Read(kDir + "/" + file));
     const std::string whole =
         ScratchFolder::Read(kDir + "/Lib/ZKT3BitDepthSupport/ZKT Bright-Contr.ab8");
     const std::string engine = ScratchFolder::Read(kDir + "/libzkt3engine8.so");
@@ -340,8 +410,9 @@ TEST(CutPlugin, ATwinRefused) {
         {[&] {
              std::filesystem::remove(folder + "/" + twin); // the FIFO
              scratch.Write("plugins/" + twin, whole);
-             scratch.Write("plugins/libzkt3engine8.so", engine.substr(0, 100000));
          },
+         engineCut + "missing from " + folder},
+        {[&] { scratch.Write("plugins/libzkt3engine8.so", engine.substr(0, 100000)); },
          engineCut + "cut short: it holds 100000 of the " + std::to_string(engine.size()) +
              " bytes its headers give"},
         {[&] {
@@ -360,8 +431,29 @@ TEST(CutPlugin, ATwinRefused) {
             << run.err;
         EXPECT_NE(std::string::npos, run.err.find(folder + "/" + twin)) << run.err;
         EXPECT_NE(std::string::npos, run.err.find(c.why)) << run.err;
+        // All on zkt-host's own lines: no box of the load's beside the warning.
+        for (size_t line = 0; line < run.err.size(); line = run.err.find('\n', line) + 1)
+            EXPECT_EQ(0u, run.err.compare(line, 10, "zkt-host: ")) << run.err;
         EXPECT_EQ(expected, ScratchFolder::Read(out));
     }
+}
+
+// A 32-bit library of the engine's name in a folder LD_LIBRARY_PATH names
+// (a multilib system's): the loader passes it over and takes the engine
+// beside the plug-in, and so does the check.
+TEST(CutPlugin, AnEngineOfAnotherClassOnLdLibraryPathIsPassedOver) {
+    ScratchFolder scratch;
+    const std::string folder = scratch.MakeFolder("plugins");
+    const std::string others = scratch.MakeFolder("others");
+    for (const char* file : {"ZKT Twirl.ab8", "libzkt3engine8.so"})
+        scratch.Write(std::string("plugins/") + file, ScratchFolder::Read(kDir + "/" + file));
+    // An ELF header's first bytes: class 1 (32 bits), little-endian, version 1.
+    std::string elf32 = std::string(ELFMAG) + std::string{ELFCLASS32, ELFDATA2LSB, EV_CURRENT};
+    elf32.resize(sizeof(Elf32_Ehdr), '\0');
+    scratch.Write("others/libzkt3engine8.so", elf32);
+    const HostProcessEnd run = RunHost(scratch, folder, {"params", "ZKT Twirl"}, others);
+    EXPECT_EQ(0, run.code) << run.err;
+    EXPECT_EQ("", run.err);
 }
 
 // An engine that a host wrapper's flag is set in, cut short beside the

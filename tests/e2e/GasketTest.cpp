@@ -266,7 +266,7 @@ struct UnusableTwin {
     const char* name;
     std::string file; // what lies where the twin belongs; empty for nothing
     std::string prefix;
-    bool apiError; // a "VKF API Error" box comes first
+    std::string why; // the reason the warning gives after the file, if any
 };
 
 void PrintTo(const UnusableTwin& twin, std::ostream* out) {
@@ -291,27 +291,26 @@ TEST_P(GasketFallback, TheHostFacingBuildRendersAndWarnsOnce) {
     // The file looked for, also when none lies there.
     const std::string shown = fs::absolute(folder).string() + kTwinFolder + kEffect + ".ab8";
     // zkt-host tells the box's lines on one, so that a grep keeps the file.
-    const std::string warning = c.prefix + "\"" + shown + "\" " + kTail.substr(3);
-    EXPECT_EQ(1u, Count(said, "zkt-host: frame 0: warning: " + warning + "\n")) << said;
+    // A reason pushes the tail past the host's 255 characters.
+    const std::string warning =
+        c.prefix + "\"" + shown + "\" " + (c.why.empty() ? kTail.substr(3) + "\n" : c.why + " (");
+    EXPECT_EQ(1u, Count(said, "zkt-host: frame 0: warning: " + warning)) << said;
     EXPECT_EQ(1u, Count(said, "optimization library")) << said;
-    if (c.apiError) {
-        ASSERT_EQ(1u, alerts.alerts().size());
-        EXPECT_EQ("VKF API Error", alerts.alerts()[0].caption);
-    } else {
-        EXPECT_TRUE(alerts.alerts().empty());
-    }
+    // The warning tells it all: no box of the load's own.
+    EXPECT_TRUE(alerts.alerts().empty());
     EXPECT_FALSE(IsLoaded(folder + kTwinFolder + kEffect + ".ab8"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Twins, GasketFallback,
-    ::testing::Values(UnusableTwin{"Missing", "", kIncompatible, false},
+    ::testing::Values(UnusableTwin{"Missing", "", kIncompatible, ""},
                       UnusableTwin{"AnotherEffect",
                                    kBuildFolder + kTwinFolder + "ZKT Render Probe.ab8",
-                                   kIncompatible, false},
-                      UnusableTwin{"OlderHandshake", ZKT_GASKET_STALE_TWIN, kMissing, false},
-                      UnusableTwin{"NoEntryPoint", ZKT_GASKET_NOMAIN_TWIN, kMissing, false},
-                      UnusableTwin{"CannotLoad", ZKT_GASKET_UNLOADABLE_TWIN, kMissing, true}),
+                                   kIncompatible, ""},
+                      UnusableTwin{"OlderHandshake", ZKT_GASKET_STALE_TWIN, kMissing, ""},
+                      UnusableTwin{"NoEntryPoint", ZKT_GASKET_NOMAIN_TWIN, kMissing, ""},
+                      UnusableTwin{"CannotLoad", ZKT_GASKET_UNLOADABLE_TWIN, kMissing,
+                                   "It needs libgasket_missing_dependency.so, which is missing"}),
     [](const ::testing::TestParamInfo<UnusableTwin>& info) { return info.param.name; });
 
 TEST(Gasket, AnExceptionOutOfTheTwinIsCaughtAndGives515) {

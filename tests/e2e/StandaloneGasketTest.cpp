@@ -221,7 +221,7 @@ struct UnusableTwin {
     const char* name;
     std::string file; // what lies in the twin's place; empty for nothing
     std::string prefix;
-    bool apiError; // a "VKF API Error" box comes first
+    std::string why; // the reason the warning gives after the file, if any
 };
 
 void PrintTo(const UnusableTwin& twin, std::ostream* out) {
@@ -245,17 +245,13 @@ TEST_P(StandaloneGasketGivesUp, WarnsOnceAndNeverSearchesAgain) {
     EXPECT_EQ(16, probe.Render(message));
     // The file looked for, also when none lies there.
     const std::string named = folder.Path() + kTwinFolder + kEffect + ".ab8";
-    EXPECT_EQ(c.prefix + "\n\n\"" + named + kTail, message);
+    // Held to the host's 255 characters.
+    const std::string tail = c.why.empty() ? kTail : "\"\n\n" + c.why + kTail.substr(1);
+    EXPECT_EQ((c.prefix + "\n\n\"" + named + tail).substr(0, 255), message);
     EXPECT_EQ(16, probe.Render(message));
     EXPECT_EQ("", message);
-    if (c.apiError) {
-        ASSERT_EQ(1u, alerts.alerts().size());
-        EXPECT_EQ("VKF API Error", alerts.alerts()[0].caption);
-        const std::string& text = alerts.alerts()[0].text;
-        EXPECT_NE(std::string::npos, text.find("\n" + folder.Twin() + "\n101")) << text;
-    } else {
-        EXPECT_TRUE(alerts.alerts().empty());
-    }
+    // The warning tells it all: no box of the load's own.
+    EXPECT_TRUE(alerts.alerts().empty());
     EXPECT_FALSE(IsLoaded(folder.Twin()));
     probe.Stop();
 
@@ -270,13 +266,14 @@ TEST_P(StandaloneGasketGivesUp, WarnsOnceAndNeverSearchesAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Twins, StandaloneGasketGivesUp,
-    ::testing::Values(UnusableTwin{"Missing", "", kIncompatible, false},
+    ::testing::Values(UnusableTwin{"Missing", "", kIncompatible, ""},
                       UnusableTwin{"AnotherEffect",
                                    PluginFolder() + kTwinFolder + "ZKT Standalone Shared Probe.ab8",
-                                   kIncompatible, false},
-                      UnusableTwin{"OtherVersion", ZKT_STANDALONE_STALE_TWIN, kMissing, false},
-                      UnusableTwin{"NoEntryPoint", ZKT_STANDALONE_NOMAIN_TWIN, kMissing, false},
-                      UnusableTwin{"CannotLoad", ZKT_STANDALONE_UNLOADABLE_TWIN, kMissing, true}),
+                                   kIncompatible, ""},
+                      UnusableTwin{"OtherVersion", ZKT_STANDALONE_STALE_TWIN, kMissing, ""},
+                      UnusableTwin{"NoEntryPoint", ZKT_STANDALONE_NOMAIN_TWIN, kMissing, ""},
+                      UnusableTwin{"CannotLoad", ZKT_STANDALONE_UNLOADABLE_TWIN, kMissing,
+                                   "It needs libgasket_missing_dependency.so, which is missing"}),
     [](const ::testing::TestParamInfo<UnusableTwin>& info) { return info.param.name; });
 
 TEST(StandaloneGasketStates, OptionSevenSearchesAgainOnEveryFrame) {

@@ -77,14 +77,32 @@ int zkt_module_file_cut(const char* path, uint64_t* held, uint64_t* needed);
 // holds 5000 of the 1822016 bytes its headers give"), or damaged where its
 // section header table, the last thing written, lies whole in it ("is
 // damaged: its section 27 (.debug_str) ends at byte 33569720, past the
-// 255552 bytes the file holds"); and a file that needs a library the
-// loader would find by its run path ($ORIGIN its own folder) that is
-// refused so, or needs one in turn ("ZKT Twirl.ab8 needs libzkt3engine8.so,
-// which is cut short: ..."). A library loaded already is not read again.
-// Answers the length of the words, 0 when nothing stops the load (a
-// missing file and one that is no ELF file are the loader's to refuse);
-// copies at most size - 1 bytes of them into out and terminates them.
+// 255552 bytes the file holds"); a file that needs a library refused so,
+// or one that needs one in turn ("ZKT Twirl.ab8 needs libzkt3engine8.so,
+// which is cut short: ..."), each library looked for where the loader
+// takes it: in its order, DT_RPATH, LD_LIBRARY_PATH (then named: "... (in
+// /opt/old, by LD_LIBRARY_PATH)"), DT_RUNPATH, $ORIGIN the module's own
+// folder; and a file that needs a library the loader finds nowhere, there
+// nor in the system's places ("needs libzkt3engine8.so, which is missing
+// from /opt/zkt"). A library loaded already is not read again. Answers
+// the length of the words, 0 when nothing stops the load (a missing file
+// and one that is no ELF file are the loader's to refuse); copies at most
+// size - 1 bytes of them into out and terminates them.
 size_t zkt_module_file_problem(const char* path, char* out, size_t size);
+
+// Loads the module file (RTLD_NOW | RTLD_LOCAL) unless
+// zkt_module_file_problem refuses it, and answers the loader's handle, for
+// dlsym and dlclose; null when it fails, zkt_module_load_problem then says
+// why. The libraries it needs that the check read are loaded from those
+// very files first, so that the loader takes them by their names and maps
+// no other file. LoadLibraryA loads so.
+void* zkt_module_open(const char* path);
+
+// Why the calling thread's last failed zkt_module_open or LoadLibraryA
+// failed: the module check's words (*refused 1), or the loader's own
+// (*refused 0; refused may be null). Answers and copies as
+// zkt_module_file_problem does.
+size_t zkt_module_load_problem(char* out, size_t size, int* refused);
 
 // The handle of the loaded module that contains address; null when none.
 HMODULE zkt_module_from_address(const void* address);

@@ -1,0 +1,22 @@
+// Where the dynamic loader looks for a library that a module names by its
+// file name alone, so that the module check reads the file the loader
+// would map, and knows when it would find none, without loading anything.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zktport {
+
+// The folders LD_LIBRARY_PATH gives, as the loader read it at the start of
+// the process: ':' or ';' between folders, an empty one the working
+// folder, $ORIGIN the program's own; none in a set-user-ID process, where
+// the loader ignores it.
+std::vector<std::string> LibraryPathFolders();
+
+// Whether the loader finds a library of that name, of this machine, in the
+// system's own places: its cache (/etc/ld.so.cache) and its default
+// folders.
+bool SystemHasLibrary(const std::string& name);
+
+} // namespace zktport
