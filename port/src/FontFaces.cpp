@@ -1,5 +1,7 @@
 #include "FontFaces.h"
 
+#include "SettingsIo.h"
+
 #include "zktport/Fonts.h"
 #include "zktport/LastError.h"
 
@@ -291,10 +293,9 @@ FT_Face FontFace::Face() {
         fLibrary = nullptr;
         return nullptr;
     }
-    if (FT_New_Face(fLibrary, fPath.c_str(), 0, &fFace) != 0) {
-        fFace = nullptr;
+    fFace = OpenFontFile(fLibrary, fPath, fData);
+    if (!fFace)
         return nullptr;
-    }
     // Characters are Unicode wherever the font has such a map.
     FT_Select_Charmap(fFace, FT_ENCODING_UNICODE);
     return fFace;
@@ -353,6 +354,18 @@ std::vector<uint8_t> PresentCmap(const uint8_t* raw, size_t size, const uint32_t
     for (int c = 0; c < 256; ++c)
         out.push_back(glyphs[c] <= 255 ? static_cast<uint8_t>(glyphs[c]) : 0);
     return out;
+}
+
+FT_Face OpenFontFile(FT_Library library, const std::string& path, std::string& data) {
+    // Read whole through the port, so that a FIFO or a device in a font's
+    // place is refused unopened rather than waited on.
+    std::string why;
+    FT_Face face = nullptr;
+    if (!ReadSettingsFile(path, data, why) || data.empty() ||
+        FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(data.data()),
+                           static_cast<FT_Long>(data.size()), 0, &face) != 0)
+        return nullptr;
+    return face;
 }
 
 std::shared_ptr<FontFace> OpenFontFace(const std::string& path) {

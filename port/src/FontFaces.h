@@ -34,6 +34,7 @@ private:
     bool fOpened = false;
     FT_Library fLibrary = nullptr;
     FT_Face fFace = nullptr;
+    std::string fData; // the file, which the face reads from memory
     bool fCmapMade = false;
     std::vector<uint8_t> fCmap;
 };
@@ -45,6 +46,10 @@ bool SetPixelSize(FT_Face face, const LOGFONTA& font);
 
 // The file a font description names, through the face table.
 std::string FontFileFor(const LOGFONTA& font);
+
+// The face of the font file at path, read whole into data, which must
+// outlive it; null for a file that is missing, no regular file or no font.
+FT_Face OpenFontFile(FT_Library library, const std::string& path, std::string& data);
 
 // The face of a file, shared while any font object holds it.
 std::shared_ptr<FontFace> OpenFontFace(const std::string& path);

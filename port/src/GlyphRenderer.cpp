@@ -24,8 +24,8 @@ FT_Face Face() {
         FT_Face f = nullptr;
         if (FT_Init_FreeType(&library) != 0)
             return f;
-        if (FT_New_Face(library, ZKT_FONT_FILE, 0, &f) != 0)
-            f = nullptr;
+        static std::string data;
+        f = OpenFontFile(library, ZKT_FONT_FILE, data);
         return f;
     }();
     return face;

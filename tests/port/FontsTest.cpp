@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -390,21 +393,32 @@ TEST(FaceTable, NamesAndStylesPickFiles) {
     EXPECT_FALSE(zkt_map_font_face(std::string(LF_FACESIZE, 'x').c_str(), 0, serif.c_str()));
 }
 
-TEST(FaceTable, AMissingFileGivesNoDataNoOutlinesAndNoMetrics) {
-    ASSERT_TRUE(zkt_map_font_face("Missing Face", 0, "/nonexistent/zkt-missing.ttf"));
-    {
-        SelectedFont font("Missing Face");
-        GLYPHMETRICS gm{};
-        const MAT2 zero{};
-        EXPECT_EQ(DWORD(GDI_ERROR), GetFontData(font.dc(), GdiTag("glyf"), 0, nullptr, 4));
-        EXPECT_EQ(DWORD(GDI_ERROR), GetFontData(font.dc(), GdiTag("cmap"), 0, nullptr, 0));
-        EXPECT_EQ(DWORD(GDI_ERROR),
-                  GetGlyphOutlineW(font.dc(), ' ', GGO_NATIVE, &gm, 0, nullptr, &zero));
-        EXPECT_EQ(DWORD(GDI_ERROR), GetGlyphOutlineW(font.dc(), 'A', GGO_METRICS | GGO_UNHINTED,
-                                                     &gm, 0, nullptr, &kIdentity));
-        EXPECT_EQ(0u, GetOutlineTextMetricsW(font.dc(), 0, nullptr));
+// A FIFO in a font's place is refused unopened, as a missing file is: a
+// read of it would wait for ever.
+TEST(FaceTable, AMissingFileOrAFifoGivesNoDataNoOutlinesAndNoMetrics) {
+    char folder[] = "/tmp/zkt-fonts-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    const std::string fifo = std::string(folder) + "/face.ttf";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    for (const std::string& file : {std::string("/nonexistent/zkt-missing.ttf"), fifo}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(zkt_map_font_face("Missing Face", 0, file.c_str()));
+        {
+            SelectedFont font("Missing Face");
+            GLYPHMETRICS gm{};
+            const MAT2 zero{};
+            EXPECT_EQ(DWORD(GDI_ERROR), GetFontData(font.dc(), GdiTag("glyf"), 0, nullptr, 4));
+            EXPECT_EQ(DWORD(GDI_ERROR), GetFontData(font.dc(), GdiTag("cmap"), 0, nullptr, 0));
+            EXPECT_EQ(DWORD(GDI_ERROR),
+                      GetGlyphOutlineW(font.dc(), ' ', GGO_NATIVE, &gm, 0, nullptr, &zero));
+            EXPECT_EQ(DWORD(GDI_ERROR), GetGlyphOutlineW(font.dc(), 'A', GGO_METRICS | GGO_UNHINTED,
+                                                         &gm, 0, nullptr, &kIdentity));
+            EXPECT_EQ(0u, GetOutlineTextMetricsW(font.dc(), 0, nullptr));
+        }
+        zkt_map_font_face("Missing Face", 0, nullptr);
     }
-    zkt_map_font_face("Missing Face", 0, nullptr);
+    unlink(fifo.c_str());
+    rmdir(folder);
 }
 
 } // namespace
