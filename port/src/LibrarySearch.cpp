@@ -22,12 +22,32 @@ namespace zktport {
 
 namespace {
 
-std::string ProgramFolder() {
+std::string ProgramFile() {
     char buffer[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    const std::string program = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : "";
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : "";
+}
+
+std::string ProgramFolder() {
+    const std::string program = ProgramFile();
     const size_t slash = program.rfind('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : program.substr(0, slash);
+}
+
+bool SameFolder(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// The folders of the program's own run path of the old form (DT_RPATH),
+// which the loader searches for the libraries the program loads, not for
+// those of a module with a run path of the new form (the plug-ins').
+std::vector<std::string> ProgramOldRunPath() {
+    ElfNeeds needs;
+    if (!ReadElfNeeds(ProgramFile().c_str(), needs) || !needs.oldRunPath)
+        return {};
+    return needs.runPath;
 }
 
 // The loader's own reading of LD_LIBRARY_PATH, taken once: it reads the
@@ -53,7 +73,8 @@ bool IsFileOfThisMachine(const std::string& file) {
 }
 
 // The loader's default folders: what it searches for a module with no run
-// path of its own (the C library), less LD_LIBRARY_PATH's folders.
+// path of its own (the C library), less LD_LIBRARY_PATH's folders and the
+// program's old run path, which that search takes in as well.
 std::vector<std::string> DefaultFolders() {
     std::vector<std::string> folders;
     void* libc = dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
@@ -67,9 +88,14 @@ std::vector<std::string> DefaultFolders() {
         info->dls_cnt = size.dls_cnt;
         if (dlinfo(libc, RTLD_DI_SERINFO, info) == 0) {
             const std::vector<std::string> library = LibraryPathFolders();
+            const std::vector<std::string> program = ProgramOldRunPath();
             for (unsigned i = 0; i < info->dls_cnt; ++i) {
                 const std::string folder = WithoutTrailingSlashes(info->dls_serpath[i].dls_name);
-                if (std::find(library.begin(), library.end(), folder) == library.end())
+                const auto same = [&](const std::string& other) {
+                    return SameFolder(folder, other);
+                };
+                if (std::find(library.begin(), library.end(), folder) == library.end() &&
+                    std::none_of(program.begin(), program.end(), same))
                     folders.push_back(folder);
             }
         }

@@ -456,6 +456,26 @@ TEST(CutPlugin, AnEngineOfAnotherClassOnLdLibraryPathIsPassedOver) {
     EXPECT_EQ("", run.err);
 }
 
+// zkt-host's own platform library cut short or a FIFO in a folder
+// LD_LIBRARY_PATH names: it is loaded before zkt-host runs, so no check of
+// its own could tell it; zkt-host takes the one of its plug-in folder
+// first, whatever LD_LIBRARY_PATH says, and the plug-ins share it.
+TEST(CutPlugin, ThePlatformLibraryOnLdLibraryPathIsPassedOver) {
+    ScratchFolder scratch;
+    const std::string others = scratch.MakeFolder("others");
+    const std::string port = ScratchFolder::Read(kDir + "/libzktport.so");
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "cut short");
+        if (fifo)
+            MakeFifo(others + "/libzktport.so");
+        else
+            scratch.Write("others/libzktport.so", port.substr(0, 300000));
+        const HostProcessEnd run = RunHost(scratch, kDir, {"params", "ZKT Twirl"}, others);
+        EXPECT_EQ(0, run.code) << run.err;
+        EXPECT_EQ("", run.err);
+    }
+}
+
 // An engine that a host wrapper's flag is set in, cut short beside the
 // plug-in: refused in words before it is loaded, exit 1.
 TEST(CutPlugin, AnEngineCutShortIsNotLoadedForAHostWrapper) {
