@@ -137,8 +137,9 @@ bool Init8BitLibrary(FilterShell* filter) {
         const std::string twin = lookedFor.empty() ? libraryPath : lookedFor;
         text += twin + "\"\n\n";
         // A twin the module check refuses (cut short, no regular file, its
-        // engine cut short or missing) counts as missing; the words say why, after the
-        // path that names it, before the text the host's 256 bytes may cut.
+        // engine cut short or missing) counts as missing; the words say why,
+        // after the path that names it, before the text the host's 256 bytes
+        // may cut.
         if (const size_t size = zkt_module_file_problem(twin.c_str(), nullptr, 0)) {
             std::string why(size, '\0');
             zkt_module_file_problem(twin.c_str(), why.data(), size + 1);

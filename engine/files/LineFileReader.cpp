@@ -3,7 +3,6 @@
 #include "zktport/FileKinds.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -14,13 +13,9 @@ ZKT_BEGIN_NAMESPACE
 LineFileReader::LineFileReader(const char* path) {
     // Only a regular file is read: a FIFO would wait for a writer, a device
     // never ends, a folder's end says nothing.
-    const int fd = path ? zkt_open_regular_file(path, O_RDONLY | O_CLOEXEC, 0) : -1;
-    std::FILE* file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
-    if (!file) {
-        if (fd >= 0)
-            close(fd);
+    std::FILE* file = path ? zkt_fopen_regular_file(path, O_RDONLY | O_CLOEXEC, 0, "rb") : nullptr;
+    if (!file)
         return;
-    }
     long size = -1;
     if (std::fseek(file, 0, SEEK_END) == 0)
         size = std::ftell(file);

@@ -11,7 +11,6 @@
 #include <string>
 
 #include <fcntl.h>
-#include <unistd.h>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -29,13 +28,9 @@ void PostAPIErrorMessage(UInt32 code, const char* file, int line) {
 namespace {
 
 bool DebuggerAttached() {
-    const int fd = zkt_open_regular_file("/proc/self/status", O_RDONLY | O_CLOEXEC, 0);
-    std::FILE* status = fd >= 0 ? fdopen(fd, "r") : nullptr;
-    if (!status) {
-        if (fd >= 0)
-            close(fd);
+    std::FILE* status = zkt_fopen_regular_file("/proc/self/status", O_RDONLY | O_CLOEXEC, 0, "r");
+    if (!status)
         return false;
-    }
     char line[256];
     long tracer = 0;
     while (std::fgets(line, sizeof line, status)) {

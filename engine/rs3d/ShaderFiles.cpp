@@ -9,7 +9,6 @@
 #include "zktport/Windows.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -137,13 +136,9 @@ void ShaderInfo::ParseShaderFile(const char* path) {
     ClearArgs();
     path = path ? path : "";
     // A FIFO or a device in the shader folder is never read.
-    const int fd = zkt_open_regular_file(path, O_RDONLY | O_CLOEXEC, 0);
-    std::FILE* file = fd >= 0 ? fdopen(fd, "r") : nullptr;
-    if (!file) {
-        if (fd >= 0)
-            close(fd);
+    std::FILE* file = zkt_fopen_regular_file(path, O_RDONLY | O_CLOEXEC, 0, "r");
+    if (!file)
         return;
-    }
     fName = LogString("%s", path);
     fName.SetToFile().RemoveExtension();
 

@@ -5,7 +5,6 @@
 #include <chrono>
 
 #include <fcntl.h>
-#include <unistd.h>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -35,11 +34,8 @@ void CLogger::FileRedirect(const char* path) {
         fOwnedFile = nullptr;
     }
     // Only a regular file: a FIFO would wait for a reader.
-    const int fd =
-        path ? zkt_open_regular_file(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666) : -1;
-    fOut = fd >= 0 ? fdopen(fd, "w") : nullptr;
-    if (fd >= 0 && !fOut)
-        close(fd);
+    fOut = path ? zkt_fopen_regular_file(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666, "w")
+                : nullptr;
     fOwnedFile = fOut;
 }
 

@@ -125,18 +125,11 @@ bool PngFrame::Read(const std::string& path, std::string& error) {
     // make the open or the read wait, or never end (a pipe cannot be read
     // from its start again either). The open does not wait, so that a FIFO
     // put in the file's place after the look is refused as well.
-    const int fd = zkt_open_regular_file(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
-    if (fd < 0 && (errno == EISDIR || errno == EINVAL)) {
-        if (const char* kind = zkt_path_kind(path.c_str())) {
-            error = path + " is " + kind + ", not a regular file";
-            return false;
-        }
-    }
-    File file{fd >= 0 ? fdopen(fd, "rb") : nullptr};
+    File file{zkt_fopen_regular_file(path.c_str(), O_RDONLY | O_CLOEXEC, 0, "rb")};
     if (!file.f) {
-        if (fd >= 0)
-            close(fd);
-        error = "cannot open " + path;
+        const char* kind =
+            errno == EISDIR || errno == EINVAL ? zkt_path_kind(path.c_str()) : nullptr;
+        error = kind ? path + " is " + kind + ", not a regular file" : "cannot open " + path;
         return false;
     }
     // Another image format is named as such, not as a broken PNG.

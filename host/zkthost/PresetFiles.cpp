@@ -9,7 +9,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace zkthost {
 
@@ -124,12 +123,9 @@ bool ReadPresetNames(const std::string& path, PresetNames& names, std::string& p
     if (!problem.empty())
         return false;
     // A FIFO put in the file's place since is refused too, never waited on.
-    const int fd = zkt_open_regular_file(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
-    std::FILE* in = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    std::FILE* in = zkt_fopen_regular_file(path.c_str(), O_RDONLY | O_CLOEXEC, 0, "rb");
     if (!in) {
         problem = std::string("cannot open it: ") + std::strerror(errno);
-        if (fd >= 0)
-            close(fd);
         return false;
     }
     // Read whole, up to one byte past the largest preset.

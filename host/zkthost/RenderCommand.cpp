@@ -163,6 +163,17 @@ bool ParseHostOption(const std::string& option, const std::string& value, HostOp
     return true;
 }
 
+// The file each frame of the run is written to, by frame: one when the
+// output is no sequence.
+std::vector<std::pair<int64_t, std::string>> OutputFiles(const std::string& output, int64_t first,
+                                                         int64_t last) {
+    std::vector<std::pair<int64_t, std::string>> files;
+    const int64_t end = IsSequence(output) ? last : first;
+    for (int64_t frame = first; frame <= end; ++frame)
+        files.emplace_back(frame, FramePath(output, int32_t(frame)));
+    return files;
+}
+
 // Whether a frame of the run would be written over the input, a layer's
 // file or the preset (the same file by any name, a link too), said before
 // anything is.
@@ -192,10 +203,7 @@ bool OverwritesAFileRead(const std::string& output, int64_t first, int64_t last,
     // A preset's name is no pattern.
     if (!preset.empty())
         noteFile(preset, "the --preset file");
-    // One output file when the output is no sequence.
-    const int64_t end = IsSequence(output) ? last : first;
-    for (int64_t frame = first; frame <= end; ++frame) {
-        const std::string path = FramePath(output, int32_t(frame));
+    for (const auto& [frame, path] : OutputFiles(output, first, last)) {
         struct stat file = {};
         if (::stat(path.c_str(), &file) != 0)
             continue;
@@ -541,9 +549,7 @@ int CheckOutput(const RenderRequest& request, const RenderPlan& plan, std::ostre
         return 2;
     // Nor is a FIFO, a device or a socket (or a link to one), which the
     // frame would replace: each frame of the run is looked at.
-    const int64_t end = IsSequence(request.output) ? plan.last : plan.first;
-    for (int64_t frame = plan.first; frame <= end; ++frame) {
-        const std::string path = FramePath(request.output, int32_t(frame));
+    for (const auto& [frame, path] : OutputFiles(request.output, plan.first, plan.last)) {
         std::error_code ec;
         const char* kind = zkt_path_kind(path.c_str());
         if (!kind || fs::is_directory(path, ec))

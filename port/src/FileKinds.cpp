@@ -92,6 +92,20 @@ extern "C" int zkt_open_regular_file(const char* path, int flags, mode_t mode) {
     return fd;
 }
 
+extern "C" FILE* zkt_fopen_regular_file(const char* path, int flags, mode_t mode,
+                                        const char* fileMode) {
+    const int fd = zkt_open_regular_file(path, flags, mode);
+    if (fd < 0)
+        return nullptr;
+    FILE* file = fdopen(fd, fileMode);
+    if (!file) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return file;
+}
+
 extern "C" int zkt_tell_skipped_file(const char* what, const char* path, const char* kind,
                                      const char* without) {
     const std::string file = path ? path : "";

@@ -60,12 +60,6 @@ const std::string& LibraryPathText() {
     return text;
 }
 
-std::string WithoutTrailingSlashes(std::string folder) {
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    return folder;
-}
-
 bool IsFileOfThisMachine(const std::string& file) {
     struct stat st;
     return stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
@@ -145,6 +139,12 @@ bool CacheHas(const std::string& name) {
 }
 
 } // namespace
+
+std::string WithoutTrailingSlashes(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
 
 std::vector<std::string> LibraryPathFolders() {
     std::vector<std::string> folders;

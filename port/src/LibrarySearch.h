@@ -8,6 +8,9 @@
 
 namespace zktport {
 
+// The folder's name without the slashes it may end in ("/" stays).
+std::string WithoutTrailingSlashes(std::string folder);
+
 // The folders LD_LIBRARY_PATH gives, as the loader read it at the start of
 // the process: ':' or ';' between folders, an empty one the working
 // folder, $ORIGIN the program's own; none in a set-user-ID process, where

@@ -197,10 +197,7 @@ std::string FileProblem(const std::string& path) {
 
 // A folder as the words name it: without ".." and trailing slashes.
 std::string Shown(const std::string& folder) {
-    std::string shown = std::filesystem::path(folder).lexically_normal().string();
-    while (shown.size() > 1 && shown.back() == '/')
-        shown.pop_back();
-    return shown;
+    return WithoutTrailingSlashes(std::filesystem::path(folder).lexically_normal().string());
 }
 
 std::string Joined(const std::vector<std::string>& words) {

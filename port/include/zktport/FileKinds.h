@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdio.h>
 #include <sys/types.h>
 
 #ifdef __cplusplus
@@ -27,6 +28,10 @@ const char* zkt_path_kind(const char* path);
 // with errno: EISDIR for a folder, EINVAL for anything else that is no
 // regular file, else open's.
 int zkt_open_regular_file(const char* path, int flags, mode_t mode);
+
+// The same open as a stream of fopen's fileMode ("rb", "w"): null, with
+// errno as zkt_open_regular_file gives it, when the open or fdopen fails.
+FILE* zkt_fopen_regular_file(const char* path, int flags, mode_t mode, const char* fileMode);
 
 // Notes, once a process for each path (both engine builds share this
 // layer), that a reader skips path because it is kind (zkt_path_kind), for
