@@ -326,6 +326,45 @@ std::string AbsentFreshOptions(const std::string& text) {
     return absent;
 }
 
+// The file's bytes with the absent options (AbsentFreshOptions' lines, in
+// key order) put in as the engine adds an option: each before the first
+// line of a greater key, so that a file in key order stays so, the rest
+// last, a last line without its line end getting one first. The lines
+// added are in the file's encoding and line end; every line of the file
+// stays as it stands.
+std::string WithFreshOptions(const std::string& text, const ZktTextForm& form,
+                             const std::string& absent) {
+    ZktTextForm asItEnds = form;
+    asItEnds.lineEnd = ZKT_LINE_END_LF;
+    std::string out = Encode(asItEnds, std::string(), true);
+    const std::string lineEnds("\r\n\0", 3);
+    size_t next = 0;
+    size_t copied = 0;
+    for (size_t start = 0; start < text.size() && next < absent.size();) {
+        size_t end = text.find_first_of(lineEnds, start);
+        if (end == std::string::npos)
+            end = text.size();
+        long long key = 0;
+        if (LineKey(text.substr(start, end - start), key)) {
+            size_t put = next;
+            long long added = 0;
+            while (put < absent.size() && LineKey(absent.substr(put), added) && added < key)
+                put = absent.find('\n', put) + 1;
+            if (put > next) {
+                out += Encode(asItEnds, text.substr(copied, start - copied), false) +
+                       Encode(form, absent.substr(next, put - next), false);
+                copied = start;
+                next = put;
+            }
+        }
+        start = end + 1;
+    }
+    std::string rest = absent.substr(next);
+    if (!rest.empty() && !text.empty() && lineEnds.find(text.back()) == std::string::npos)
+        rest = "\n" + rest;
+    return out + Encode(asItEnds, text.substr(copied), false) + Encode(form, rest, false);
+}
+
 // Makes the settings folder when needed; false with the folder and the
 // system's reason in why.
 bool MakeSettingsFolder(const std::string& folder, std::string& why) {
@@ -722,15 +761,10 @@ extern "C" int zkt_seed_user_options(char* why, size_t whySize) {
                          whySize);
         return 0;
     }
-    std::string added = AbsentFreshOptions(text);
+    const std::string added = AbsentFreshOptions(text);
     if (added.empty())
         return 1;
-    // What the file holds stays byte for byte; the lines added follow in
-    // its encoding and line end, a last line without its line end getting
-    // one first.
-    if (!text.empty() && std::string("\r\n\0", 3).find(text.back()) == std::string::npos)
-        added = "\n" + added;
-    const std::string seeded = bytes + Encode(form, added, false);
+    const std::string seeded = WithFreshOptions(text, form, added);
     if (!Replace(path.c_str(), seeded.data(), seeded.size(), reason)) {
         zktport::CopyOut("cannot write " + path + ": " + reason, why, whySize);
         return 0;

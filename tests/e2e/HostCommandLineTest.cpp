@@ -243,9 +243,22 @@ TEST(HostCommandLine, TheDeliverablesFolderHoldsNoTestPlugin) {
     std::ostringstream out, err;
     ASSERT_EQ(0, RunHostCommandLine({"list", ZKT_DELIVERABLE_DIR}, out, err)) << err.str();
     EXPECT_EQ(std::string::npos, out.str().find("Probe")) << out.str();
-    for (const auto& entry : fs::recursive_directory_iterator(ZKT_DELIVERABLE_DIR))
-        EXPECT_EQ(std::string::npos, entry.path().filename().string().find("Probe"))
+    // It holds what an install ships and nothing else: the plug-ins, their
+    // twins, the engines and the platform library; no test module.
+    const fs::path folder = ZKT_DELIVERABLE_DIR;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        const std::string where = entry.path().lexically_relative(folder).string();
+        EXPECT_EQ(std::string::npos, name.find("Probe")) << entry.path();
+        if (entry.is_directory()) {
+            EXPECT_TRUE(where == "Lib" || where == "Lib/ZKT3BitDepthSupport") << entry.path();
+            continue;
+        }
+        const std::string kind = entry.path().extension().string();
+        EXPECT_TRUE(kind == ".aex" || kind == ".ab8" || name == "libzkt3engine8.so" ||
+                    name == "libzkt3engine16.so" || name == "libzktport.so")
             << entry.path();
+    }
     // The tests' own folder has them, twins below it as in a delivery.
     EXPECT_TRUE(fs::exists(kDir + "/ZKT Render Probe.aex"));
     EXPECT_TRUE(fs::exists(kDir + "/Lib/ZKT3BitDepthSupport/ZKT Render Probe.ab8"));

@@ -491,7 +491,8 @@ TEST_F(OpenGLProbe, TheDialogSwitchesOpenGLOn) {
 }
 
 // An options file saved in any encoding an editor writes keeps the user's
-// "5 0", and the options added before the render are in its encoding.
+// "5 0", and the options added before the render are in its encoding,
+// before the "5 0" as their keys are less.
 TEST_F(OpenGLProbe, TheOptionsFileIsReadInTheEncodingEditorsSave) {
     const std::string in = Frame("in", 8, 6, Opaque);
     const std::string le = "\xFF\xFE", be = "\xFE\xFF", mark = "\xEF\xBB\xBF";
@@ -501,11 +502,11 @@ TEST_F(OpenGLProbe, TheOptionsFileIsReadInTheEncodingEditorsSave) {
         std::string file;
         std::string seeded;
     } cases[] = {
-        {"UTF-16 LE", le + Utf16("5 0\r\n", true), le + Utf16("5 0\r\n" + addedCrlf, true)},
-        {"UTF-16 BE", be + Utf16("5 0\n", false), be + Utf16("5 0\n" + added, false)},
-        {"UTF-16 LE without a mark", Utf16("5 0\r\n", true), Utf16("5 0\r\n" + addedCrlf, true)},
-        {"two UTF-8 marks", mark + mark + "5 0\n", mark + mark + "5 0\n" + added},
-        {"CRLF", "5 0\r\n", "5 0\r\n" + addedCrlf},
+        {"UTF-16 LE", le + Utf16("5 0\r\n", true), le + Utf16(addedCrlf + "5 0\r\n", true)},
+        {"UTF-16 BE", be + Utf16("5 0\n", false), be + Utf16(added + "5 0\n", false)},
+        {"UTF-16 LE without a mark", Utf16("5 0\r\n", true), Utf16(addedCrlf + "5 0\r\n", true)},
+        {"two UTF-8 marks", mark + mark + "5 0\n", mark + mark + added + "5 0\n"},
+        {"CRLF", "5 0\r\n", addedCrlf + "5 0\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

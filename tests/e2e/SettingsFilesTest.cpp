@@ -369,6 +369,36 @@ TEST(SettingsFiles, TheDialogKeepsTheUsersBytes) {
     EXPECT_EQ("\xFE\n" + kOn, Read(options));
 }
 
+// The OpenGL options a file lacks go where an effect adds an option: before
+// the first line of a greater key (so that a file in key order stays so),
+// else last; the user's comments and other lines stay as they stand.
+TEST(SettingsFiles, TheOpenGLOptionsGoBeforeTheFirstGreaterKey) {
+    RegistryHome home;
+    const std::string options = home.path() + "/VornakFX ZKT.ini";
+    const std::string comment = "# studio caf\xC3\xA9 settings\n";
+    const std::string mark = "\xFF\xFE";
+    const std::string lone = std::string("#\0 \0\x00\xD8\n\0", 8); // "# " U+D800 LF
+    const struct {
+        const char* name;
+        std::string file, seeded;
+    } cases[] = {
+        {"a comment, then 5 3", comment + "5 3\n", comment + kOn},
+        {"a greater key first", "10 1\r\n5 0\r\n", "3 1\r\n4 268435456\r\n10 1\r\n5 0\r\n"},
+        {"a greater key after 3", "3 1\n9 9\n# mine\n", "3 1\n4 268435456\n5 3\n9 9\n# mine\n"},
+        {"keys out of order", "5 0\n3 1\n", "4 268435456\n5 0\n3 1\n"},
+        {"one before, one last", "# mine\n4 0", "# mine\n3 1\n4 0\n5 3\n"},
+        {"UTF-16 with a lone surrogate", mark + lone + Utf16("5 0\n", true),
+         mark + lone + Utf16("3 1\n4 268435456\n5 0\n", true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(options, c.file);
+        const HostRun run = Host({"list"});
+        EXPECT_EQ(0, run.code) << run.err;
+        EXPECT_EQ(c.seeded, Read(options));
+    }
+}
+
 const std::string kProductSection = "[Software\\Vornak FX, Inc.\\Vornak Strata Ravarara 3.0]";
 
 // A registry file saved as a registry export is, UTF-16 with its mark, is

@@ -468,26 +468,27 @@ TEST(SettingsFile, SeedingAddsTheAbsentOpenGLOptions) {
     } cases[] = {
         {"no file", "-", fresh},
         {"empty", "", fresh},
-        {"another option", "7 1\n", "7 1\n" + fresh},
-        {"OpenGL off", "5 0\n", "5 0\n3 1\n4 268435456\n"},
+        {"another option", "7 1\n", fresh + "7 1\n"},
+        {"OpenGL off", "5 0\n", "3 1\n4 268435456\n5 0\n"},
         {"the user's own values", "3 1\n4 0\n5 0\n", "3 1\n4 0\n5 0\n"},
         // Every line that scans is the user's, however it ends.
         {"no final line end", "3 1\n4 268435456\n5 0", "3 1\n4 268435456\n5 0"},
         {"CRLF", "3 1\r\n4 268435456\r\n5 0\r\n", "3 1\r\n4 268435456\r\n5 0\r\n"},
         {"CR", "5 0\r3 1\r4 9\r", "5 0\r3 1\r4 9\r"},
-        {"trailing blanks", "5 0  \n3 1\t", "5 0  \n3 1\t\n4 268435456\n"},
+        {"trailing blanks", "5 0  \n3 1\t", "4 268435456\n5 0  \n3 1\t"},
         {"torn value", "3 1\n4 2684", "3 1\n4 2684\n5 3\n"},
-        {"torn key", "5 0\n4", "5 0\n4\n3 1\n4 268435456\n"},
-        // The lines added are in the file's encoding and line end.
-        {"CRLF, options added", "5 0\r\n", "5 0\r\n3 1\r\n4 268435456\r\n"},
-        {"CR, options added", "5 0\r", "5 0\r3 1\r4 268435456\r"},
-        {"UTF-16 LE", kMarkLE + LE("5 0\r\n"), kMarkLE + LE("5 0\r\n3 1\r\n4 268435456\r\n")},
-        {"UTF-16 BE", kMarkBE + BE("5 0\n"), kMarkBE + BE("5 0\n3 1\n4 268435456\n")},
-        {"UTF-16 LE without a mark", LE("5 0\r\n"), LE("5 0\r\n3 1\r\n4 268435456\r\n")},
-        {"UTF-16 without a last line end", kMarkBE + BE("7 1"), kMarkBE + BE("7 1\n") + BE(fresh)},
+        {"torn key", "5 0\n4", "3 1\n4 268435456\n5 0\n4"},
+        // The lines added go before the first line of a greater key, else last,
+        // in the file's encoding and line end.
+        {"CRLF, options added", "5 0\r\n", "3 1\r\n4 268435456\r\n5 0\r\n"},
+        {"CR, options added", "5 0\r", "3 1\r4 268435456\r5 0\r"},
+        {"UTF-16 LE", kMarkLE + LE("5 0\r\n"), kMarkLE + LE("3 1\r\n4 268435456\r\n5 0\r\n")},
+        {"UTF-16 BE", kMarkBE + BE("5 0\n"), kMarkBE + BE("3 1\n4 268435456\n5 0\n")},
+        {"UTF-16 LE without a mark", LE("5 0\r\n"), LE("3 1\r\n4 268435456\r\n5 0\r\n")},
+        {"UTF-16 without a last line end", kMarkBE + BE("7 1"), kMarkBE + BE(fresh + "7 1")},
         {"UTF-16 holding every option", kMarkLE + LE("3 1\n4 0\n5 0"),
          kMarkLE + LE("3 1\n4 0\n5 0")},
-        {"two UTF-8 marks", kMark8 + kMark8 + "5 0\n", kMark8 + kMark8 + "5 0\n3 1\n4 268435456\n"},
+        {"two UTF-8 marks", kMark8 + kMark8 + "5 0\n", kMark8 + kMark8 + "3 1\n4 268435456\n5 0\n"},
     };
     for (const auto& c : cases) {
         RegistryHome home;
