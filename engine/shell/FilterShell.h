@@ -592,7 +592,8 @@ public:
     // Both answer whether any record reached one of the effect's controls.
     bool CopyPresetToAEParameters(SInt32 lowestID, SInt32 highestID);
     bool CopyPresetToAEParameters(const SInt32* ids, UInt32 idCount, SInt32 offset);
-    void LoadGradientPreset();
+    // Both answer whether any record reached one of the effect's controls.
+    bool LoadGradientPreset();
     bool LoadPixelChooserPreset();
     // out must hold two IDs per control of the range.
     SInt32 MakeParameterListFromControlRange(SInt32* out, int firstControl, int lastControl);
@@ -617,6 +618,12 @@ private:
     // presets), else its pixel chooser's part; another effect's preset of
     // which nothing applies is refused with an alert. False when refused.
     bool ApplyEffectPreset(const std::string& path);
+    // Applies the pixel chooser's (type 1) or the gradient's (type 2) part
+    // of the preset just read from path, as their rows load; a preset of
+    // which nothing applies is refused with an alert. False when refused.
+    bool ApplyRowPreset(const std::string& path, AEPresetType type);
+    // The alert of a preset read from path of which nothing applies.
+    void RefuseInapplicablePreset(const std::string& path);
     // The layer sides a point is saved and applied against.
     SInt32 PointWidth() const;
     SInt32 PointHeight() const;
