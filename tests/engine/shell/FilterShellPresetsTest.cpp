@@ -472,7 +472,8 @@ TEST_F(FilterShellPresets, RangesListsAndRepeatedBlocks) {
     Inside([&](PresetEffect& shell) {
         shell.CopyAEParametersToPreset();
         FileDescriptor f(file.c_str());
-        ASSERT_TRUE(shell.LoadPresetFile(&f, kGradientPresetType)); // applies nothing here
+        // A type no row has: the file is read and nothing applied.
+        ASSERT_TRUE(shell.LoadPresetFile(&f, AEPresetType(3)));
         shell.CopyPresetToAEParameters(0x10010 + 8192, 0x10010 + 8192);
     });
     ASSERT_EQ(8u, gAfter.size());
