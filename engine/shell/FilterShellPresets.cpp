@@ -472,28 +472,16 @@ bool FilterShell::CustomControlEventFilter(PF_EventExtra& event, UInt16, bool* c
 
         switch (command) {
         case kPresetLoad:
-            // The name is remembered only for a preset that applies here.
-            result =
-                selector.LoadFromFile(preset, false) && ApplyEffectPreset(selector.GetChosenPath());
-            if (result) {
-                unsigned char name[256];
-                CBasePresetSelector::FileName(FileDescriptor(selector.GetChosenPath().c_str()),
-                                              name);
-                SetCurrentPresetName(0, name);
-                if (changed)
-                    *changed = true;
-            }
-            if (selector.GetError())
-                PostAlert(kPresetReadAlert, selector.GetErrorDetail());
-            break;
         case kPixelChooserLoad:
-        case kGradientLoad:
-            // As the header's: the name is remembered only for a preset
-            // that applies here.
-            result = selector.LoadFromFile(preset, false) &&
-                     ApplyRowPreset(selector.GetChosenPath(), command == kPixelChooserLoad
-                                                                  ? kPixelChooserPresetType
-                                                                  : kGradientPresetType);
+        case kGradientLoad: {
+            // The name is remembered only for a preset that applies here.
+            auto apply = [&](const std::string& path) {
+                if (command == kPresetLoad)
+                    return ApplyEffectPreset(path);
+                return ApplyRowPreset(path, command == kPixelChooserLoad ? kPixelChooserPresetType
+                                                                         : kGradientPresetType);
+            };
+            result = selector.LoadFromFile(preset, false) && apply(selector.GetChosenPath());
             if (result) {
                 unsigned char name[256];
                 CBasePresetSelector::FileName(FileDescriptor(selector.GetChosenPath().c_str()),
@@ -505,6 +493,7 @@ bool FilterShell::CustomControlEventFilter(PF_EventExtra& event, UInt16, bool* c
             if (selector.GetError())
                 PostAlert(kPresetReadAlert, selector.GetErrorDetail());
             break;
+        }
         case kPresetSave:
             result = selector.SavePreset(preset, nullptr, 0);
             break;
