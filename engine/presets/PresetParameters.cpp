@@ -190,13 +190,11 @@ SInt32 PresetParameters::ChoiceToFile(const aecontrol& record) const {
 SInt32 PresetParameters::ChoiceFromFile(SInt32 id, SInt32 stored) const {
     if (!fShell || !fShell->IsPixelChooserRegionID(static_cast<UInt32>(id)))
         return stored;
-    // The type is the low byte; a type the chooser has an item for comes
-    // back from that item. Any other is no item of it, whatever the chooser
-    // would map it to: kept as stored, the load holds it to the items and
-    // says so, as it does every popup's.
-    const SInt32 type = stored & 0xFF;
-    const UInt32 choice = fShell->PCRTypeToUserChoice(type);
-    return fShell->UserChoiceToPCRType(choice) == type ? static_cast<SInt32>(choice) : stored;
+    // The file holds the region type in its low byte; the chooser maps it
+    // to its own item, so a preset of a chooser whose regions differ still
+    // loads. A type it maps outside its items is held at the load, as any
+    // popup's value is.
+    return static_cast<SInt32>(fShell->PCRTypeToUserChoice(stored & 0xFF));
 }
 
 void PresetParameters::WriteRecord(Stream& s, const aecontrol& r) const {

@@ -589,10 +589,10 @@ public:
     virtual void LaunchHelpURL(const char* name) const;
 
     void CopyAEParametersToPreset();
-    // Both answer whether any record reached one of the effect's controls.
+    // Each answers whether any record reached one of the effect's controls.
     bool CopyPresetToAEParameters(SInt32 lowestID, SInt32 highestID);
     bool CopyPresetToAEParameters(const SInt32* ids, UInt32 idCount, SInt32 offset);
-    void LoadGradientPreset();
+    bool LoadGradientPreset();
     bool LoadPixelChooserPreset();
     // out must hold two IDs per control of the range.
     SInt32 MakeParameterListFromControlRange(SInt32* out, int firstControl, int lastControl);
@@ -614,9 +614,16 @@ protected:
 private:
     // Applies the preset just read from path as a load of the effect's own
     // presets does: whole when it is this effect's (or both share light-ray
-    // presets), else its pixel chooser's part; another effect's preset of
-    // which nothing applies is refused with an alert. False when refused.
+    // presets), else its pixel chooser's part, with a warning that says so;
+    // another effect's preset of which nothing applies is refused with an
+    // alert. False when refused.
     bool ApplyEffectPreset(const std::string& path);
+    // Applies the pixel chooser's (type 1) or the gradient's (type 2) part
+    // of the preset just read from path, as their rows load; a preset of
+    // which nothing applies is refused with an alert. False when refused.
+    bool ApplyRowPreset(const std::string& path, AEPresetType type);
+    // The alert of a preset read from path of which nothing applies.
+    void RefuseInapplicablePreset(const std::string& path);
     // The layer sides a point is saved and applied against.
     SInt32 PointWidth() const;
     SInt32 PointHeight() const;

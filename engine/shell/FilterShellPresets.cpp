@@ -86,11 +86,22 @@ PF_Fixed PresetToPixels(SInt32 stored, SInt32 side) {
     return TruncToInt(static_cast<double>(p) / 1000.0 * side * 65536.0 + 0.5);
 }
 
-// A value the preset held outside its parameter is told as a warning: the
-// load goes on with the value taken.
-void WarnHeldValue(const char* name, const std::string& note) {
-    const std::string text = std::string(name) + " in the preset: " + note;
+// What a load took otherwise than the file holds is told as a warning: the
+// load goes on.
+void WarnOfLoad(const std::string& text) {
     zkt_alert("Vornak FX", text.c_str(), kZktAlertIconWarning | kZktAlertHostMessage);
+}
+
+// A value the preset held outside its parameter, with the value taken.
+void WarnHeldValue(const char* name, const std::string& note) {
+    WarnOfLoad(std::string(name) + " in the preset: " + note);
+}
+
+// Whose preset a file is that is not this effect's: filter is its name.
+std::string HoldsSettingsOf(const unsigned char* filter) {
+    std::string effect;
+    P2CString(filter, effect);
+    return "it holds the settings of " + (effect.empty() ? std::string("another effect") : effect);
 }
 
 void PString(const char* text, unsigned char* out) {
@@ -303,27 +314,54 @@ bool FilterShell::ApplyEffectPreset(const std::string& path) {
         CopyPresetToAEParameters(0, 0);
         return true;
     }
-    if (LoadPixelChooserPreset())
-        return true;
-    // Another effect's preset of which nothing applies here.
-    std::string effect;
-    P2CString(loaded, effect);
-    PostAlert(kIncompatiblePresetAlert,
-              path + ": it holds the settings of " + (effect.empty() ? "another effect" : effect));
-    return false;
+    if (!LoadPixelChooserPreset()) {
+        RefuseInapplicablePreset(path);
+        return false;
+    }
+    // Another effect's preset: what it holds besides its pixel chooser's
+    // settings is not taken, which a user would not see from the changes.
+    WarnOfLoad(path + ": " + HoldsSettingsOf(loaded) +
+               "; only its pixel chooser's settings are taken");
+    return true;
 }
 
-void FilterShell::LoadGradientPreset() {
+bool FilterShell::ApplyRowPreset(const std::string& path, AEPresetType type) {
+    bool applied = false;
+    if (type == kPixelChooserPresetType)
+        applied = LoadPixelChooserPreset();
+    else if (type == kGradientPresetType)
+        applied = LoadGradientPreset();
+    if (!applied)
+        RefuseInapplicablePreset(path);
+    return applied;
+}
+
+void FilterShell::RefuseInapplicablePreset(const std::string& path) {
+    unsigned char own[256];
+    unsigned char loaded[256];
+    PString(GetFilterPresetName(), own);
+    fPresetData->GetFilterName(loaded);
+    PostAlert(kIncompatiblePresetAlert,
+              path + ": " +
+                  (ComparePStr(loaded, own) ? std::string("it holds none of this row's settings")
+                                            : HoldsSettingsOf(loaded)));
+}
+
+bool FilterShell::LoadGradientPreset() {
     if (!fPresetData)
-        return;
+        return false;
+    bool applied = false;
     for (const aecontrol& record : fPresetData->GetControlList()) {
         if (record.paramID <= 0 || Group(record.paramID) != kGradientGroup ||
             (record.paramID & 0xFFF) == kGradientUnsavedIndex)
             continue;
         const SInt32 control = GetControlNumber(record.paramID);
-        if (control > 0)
+        if (control > 0) {
             CopyOnePresetParameterToAE(control, record);
+            applied = true;
+        }
     }
+    return applied;
 }
 
 bool FilterShell::LoadPixelChooserPreset() {
@@ -434,9 +472,16 @@ bool FilterShell::CustomControlEventFilter(PF_EventExtra& event, UInt16, bool* c
 
         switch (command) {
         case kPresetLoad:
+        case kPixelChooserLoad:
+        case kGradientLoad: {
             // The name is remembered only for a preset that applies here.
-            result =
-                selector.LoadFromFile(preset, false) && ApplyEffectPreset(selector.GetChosenPath());
+            auto apply = [&](const std::string& path) {
+                if (command == kPresetLoad)
+                    return ApplyEffectPreset(path);
+                return ApplyRowPreset(path, command == kPixelChooserLoad ? kPixelChooserPresetType
+                                                                         : kGradientPresetType);
+            };
+            result = selector.LoadFromFile(preset, false) && apply(selector.GetChosenPath());
             if (result) {
                 unsigned char name[256];
                 CBasePresetSelector::FileName(FileDescriptor(selector.GetChosenPath().c_str()),
@@ -448,20 +493,7 @@ bool FilterShell::CustomControlEventFilter(PF_EventExtra& event, UInt16, bool* c
             if (selector.GetError())
                 PostAlert(kPresetReadAlert, selector.GetErrorDetail());
             break;
-        case kPixelChooserLoad:
-        case kGradientLoad:
-            result = selector.LoadFromFile(preset, true);
-            if (result) {
-                if (command == kPixelChooserLoad)
-                    LoadPixelChooserPreset();
-                else
-                    LoadGradientPreset();
-                if (changed)
-                    *changed = true;
-            }
-            if (selector.GetError())
-                PostAlert(kPresetReadAlert, selector.GetErrorDetail());
-            break;
+        }
         case kPresetSave:
             result = selector.SavePreset(preset, nullptr, 0);
             break;
@@ -555,15 +587,11 @@ bool FilterShell::LoadPresetFile(FileDescriptor* file, AEPresetType type) {
     case kEffectPresetType:
         return ApplyEffectPreset(path);
     case kPixelChooserPresetType:
-        LoadPixelChooserPreset();
-        break;
     case kGradientPresetType:
-        LoadGradientPreset();
-        break;
+        return ApplyRowPreset(path, type);
     default:
-        break;
+        return true;
     }
-    return true;
 }
 
 void FilterShell::GetPresetName(UInt32 key, unsigned char* out) {

@@ -461,36 +461,42 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// The pixel chooser's Shape is saved as its region type. A number no type
-// of the chooser's items is stands for no other item: it is held to the
-// items as every popup is and told once, by every load of the header row
-// and of the chooser's own row, its menus, and render --preset.
-struct ShapePast {
+// The pixel chooser's Shape is saved as its region type, and read back by
+// the low byte of its record as the chooser maps the type to its items:
+// without the special point type 11 is Distance to Point (6), and types 12
+// and above are All (1), so that a preset loads into a chooser whose items
+// differ. A type mapped outside the items (0) is held to them as every
+// popup's value is, and told once. Alike by every load of the header row
+// and of the chooser's own row, their menus, and render --preset.
+struct ShapeRead {
     const char* effect;
     int chooserRow; // the pixel chooser's row, as params lists it
     int32_t shapeID;
     int32_t stored;
     int32_t taken;    // the item, which a save writes as its type again
-    std::string told; // empty: an item the effect has
+    std::string told; // empty: nothing is held
 };
 
-class HeldShapes : public HostRuns<::testing::Test> {};
+class ChooserShapes : public HostRuns<::testing::Test> {};
 
-TEST_F(HeldShapes, AShapePastItsItemsIsHeldByEveryLoad) {
-    const std::string tenItems = " is outside its items 1 to 10; taken as ";
-    const ShapePast cases[] = {
-        {"ZKT Color Balance", 9, 955, 11, 10, "Shape in the preset: 11" + tenItems + "10"},
-        {"ZKT Color Balance", 9, 955, 99, 10, "Shape in the preset: 99" + tenItems + "10"},
-        {"ZKT Color Balance", 9, 955, -1, 1, "Shape in the preset: -1" + tenItems + "1"},
-        // Twirl's chooser has an eleventh item, Distance to Effect Center.
+TEST_F(ChooserShapes, AShapeIsReadAsItsRegionTypeByEveryLoad) {
+    const ShapeRead cases[] = {
+        // Color Balance's chooser has ten items and no special point.
+        {"ZKT Color Balance", 9, 955, 11, 6, ""},
+        {"ZKT Color Balance", 9, 955, 267, 6, ""}, // low byte 11
+        {"ZKT Color Balance", 9, 955, 99, 1, ""},
+        {"ZKT Color Balance", 9, 955, -1, 1, ""}, // low byte 255
+        {"ZKT Color Balance", 9, 955, 0, 1,
+         "Shape in the preset: 0 is outside its items 1 to 10; taken as 1"},
+        // Twirl's chooser has the special point, its eleventh item.
         {"ZKT Twirl", 23, 0x610004, 11, 11, ""},
-        {"ZKT Twirl", 23, 0x610004, 12, 11,
-         "Shape in the preset: 12 is outside its items 1 to 11; taken as 11"},
+        {"ZKT Twirl", 23, 0x610004, 267, 11, ""},
+        {"ZKT Twirl", 23, 0x610004, 12, 1, ""},
     };
     const std::string in = scratch / "in.png";
     std::string error;
     ASSERT_TRUE(hostinput::WriteFrame(in, 32, 24, error)) << error;
-    for (const ShapePast& c : cases) {
+    for (const ShapeRead& c : cases) {
         SCOPED_TRACE(std::string(c.effect) + " " + std::to_string(c.stored));
         for (const int row : {1, c.chooserRow}) {
             SCOPED_TRACE("row " + std::to_string(row));
@@ -600,6 +606,123 @@ TEST_F(ForeignPresets, TheMenuRefusesOneAsTheLoadButtonDoes) {
         EXPECT_EQ(1u, Count(refused.out, said)) << refused.out;
         EXPECT_EQ(std::string::npos, refused.out.find("changed")) << refused.out;
         EXPECT_EQ(own, ScratchFolder::Read(scratch / "after.zkp"));
+    }
+}
+
+// A chooser's row and a gradient's row given another effect's preset that
+// holds nothing for them (Cube has neither): refused as the header refuses
+// one, in the same words, by the button and by the menu, exit 1, the
+// settings as they were.
+TEST_F(ForeignPresets, ARowRefusesOneThatHoldsNothingForIt) {
+    ASSERT_EQ(0, Host({"event", "ZKT Cube", "--set", "Position Z=2", "--reply",
+                       "file-dialog=1:c.zkp", "--click", kSave})
+                     .code);
+    std::string cube;
+    ASSERT_FALSE(SavedFolder("c.zkp", cube).empty());
+    const struct {
+        const char* effect;
+        int row;
+        std::string set;
+    } rows[] = {
+        {"ZKT Brightness-Contrast", 8, "Region Blend=40"},
+        {"ZKT Colorize", 3, "Input=3"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.effect);
+        const std::string at = std::to_string(r.row) + "@";
+        auto run = [&](std::vector<std::string> load, const std::string& saved) {
+            std::vector<std::string> words = {"event", r.effect, "--set", r.set};
+            words.insert(words.end(), load.begin(), load.end());
+            words.insert(words.end(), {"--reply", "file-dialog=1:" + saved, "--click", kSave});
+            return Host(words);
+        };
+        // The row's own folder, from a save through it.
+        ASSERT_EQ(0, Host({"event", r.effect, "--reply", "file-dialog=1:row.zkp", "--click",
+                           at + "30,22"})
+                         .code);
+        std::string row;
+        const std::string folder = SavedFolder("row.zkp", row);
+        ASSERT_FALSE(folder.empty());
+        ASSERT_EQ(0, run({}, "own.zkp").code);
+        std::string own;
+        ASSERT_FALSE(SavedFolder("own.zkp", own).empty());
+        const std::string path = folder + "c.zkp";
+        std::ofstream(path, std::ios::binary) << cube;
+
+        const std::string said = "message \"This preset file is incompatible with the current "
+                                 "filter. " +
+                                 path + ": it holds the settings of ZKT Cube\"";
+        const struct {
+            const char* load;
+            std::vector<std::string> words;
+        } loads[] = {
+            {"the button", {"--reply", "file-dialog=1:" + path, "--click", at + "10,22"}},
+            {"the menu", {"--reply", "popup-menu=1", "--click", at + "60,22"}},
+        };
+        for (const auto& load : loads) {
+            SCOPED_TRACE(load.load);
+            fs::remove(scratch / "after.zkp");
+            const EventRun refused = run(load.words, scratch / "after.zkp");
+            EXPECT_EQ(1, refused.code) << refused.out << refused.err;
+            EXPECT_EQ(1u, Count(refused.out, said)) << refused.out;
+            EXPECT_EQ(std::string::npos, refused.out.find("changed")) << refused.out;
+            EXPECT_EQ(own, ScratchFolder::Read(scratch / "after.zkp"));
+        }
+        fs::remove(path);
+    }
+}
+
+// Another effect's preset (a Twirl preset whose effect name is changed)
+// loaded through the header applies its pixel chooser's part only, and the
+// load says so, naming the effect: Twirl Angle stays as it was.
+TEST_F(ForeignPresets, OnlyTheChoosersPartOfOneIsTakenAndThatIsSaid) {
+    const std::vector<std::string> chooser = {"--set", "Shape=3", "--set", "Region Blend=50"};
+    auto save = [&](std::vector<std::string> sets, const std::string& name) {
+        std::vector<std::string> words = {"event", "ZKT Twirl"};
+        words.insert(words.end(), sets.begin(), sets.end());
+        words.insert(words.end(), {"--reply", "file-dialog=1:" + name, "--click", kSave});
+        return Host(words);
+    };
+    std::vector<std::string> all = chooser;
+    all.insert(all.end(), {"--set", "Twirl Angle=45"});
+    ASSERT_EQ(0, save(all, "t.zkp").code);
+    std::string twirl;
+    const std::string folder = SavedFolder("t.zkp", twirl);
+    ASSERT_FALSE(folder.empty());
+    ASSERT_EQ(0, save(chooser, "chooser.zkp").code);
+    std::string taken;
+    ASSERT_FALSE(SavedFolder("chooser.zkp", taken).empty());
+    // The effect's name, "ZKT Twirl" after its length byte, read "ZKT Uwirl".
+    const size_t name = 2 + 1 + uint8_t(twirl.at(2));
+    ASSERT_EQ("ZKT Twirl", twirl.substr(name + 1, 9));
+    twirl[name + 1 + 4] = 'U';
+    const std::string path = folder + "uwirl.zkp";
+    std::ofstream(path, std::ios::binary) << twirl;
+
+    const std::string said =
+        "Vornak FX: " + path +
+        ": it holds the settings of ZKT Uwirl; only its pixel chooser's settings are taken\n";
+    const struct {
+        const char* load;
+        std::vector<std::string> words;
+    } loads[] = {
+        {"the button", {"--reply", "file-dialog=1:" + path, "--click", kLoad}},
+        {"the menu", {"--reply", "popup-menu=1", "--click", "1@60,22"}},
+    };
+    for (const auto& load : loads) {
+        SCOPED_TRACE(load.load);
+        fs::remove(scratch / "after.zkp");
+        std::vector<std::string> words = {"event", "ZKT Twirl"};
+        words.insert(words.end(), load.words.begin(), load.words.end());
+        words.insert(words.end(),
+                     {"--reply", "file-dialog=1:" + (scratch / "after.zkp"), "--click", kSave});
+        const EventRun run = Host(words);
+        EXPECT_EQ(0, run.code) << run.out << run.err;
+        EXPECT_EQ(1u, Count(run.err, said)) << run.err;
+        EXPECT_NE(std::string::npos, run.out.find("changed 27 \"Shape\"")) << run.out;
+        EXPECT_NE(std::string::npos, run.out.find("changed 34 \"Region Blend\"")) << run.out;
+        EXPECT_EQ(std::string::npos, run.out.find("Twirl Angle")) << run.out;
+        EXPECT_EQ(taken, ScratchFolder::Read(scratch / "after.zkp"));
     }
 }
 

@@ -472,7 +472,8 @@ TEST_F(FilterShellPresets, RangesListsAndRepeatedBlocks) {
     Inside([&](PresetEffect& shell) {
         shell.CopyAEParametersToPreset();
         FileDescriptor f(file.c_str());
-        ASSERT_TRUE(shell.LoadPresetFile(&f, kGradientPresetType)); // applies nothing here
+        // A type no row has: the file is read and nothing applied.
+        ASSERT_TRUE(shell.LoadPresetFile(&f, AEPresetType(3)));
         shell.CopyPresetToAEParameters(0x10010 + 8192, 0x10010 + 8192);
     });
     ASSERT_EQ(8u, gAfter.size());
@@ -788,6 +789,61 @@ TEST_F(FilterShellPresets, ForeignPresetsAreRefusedByEveryLoad) {
     EXPECT_NE(std::string::npos, said[0].find(folder + "x.zkp: it holds the settings of ZKT Other"))
         << said[0];
     EXPECT_EQ(said[0], said[1]);
+}
+
+// A chooser's or gradient's row given a preset that holds nothing for it
+// refuses it as the header refuses another effect's, by the button and by
+// the menu, and changes nothing: another effect's is named, one of this
+// effect's own name holds none of the row's settings.
+TEST_F(FilterShellPresets, ARowRefusesAPresetThatHoldsNothingForIt) {
+    fs::create_directories(folder);
+    const struct {
+        const char* filter;
+        std::string said;
+    } files[] = {
+        {"ZKT Other", ": it holds the settings of ZKT Other"},
+        {gFilterName, ": it holds none of this row's settings"},
+    };
+    const struct {
+        SInt32 command;
+        AEPresetType type;
+    } rows[] = {{FilterShell::kPixelChooserLoad, kPixelChooserPresetType},
+                {FilterShell::kGradientLoad, kGradientPresetType}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.filter);
+        const std::string file = folder + "x.zkp";
+        WritePreset(file, f.filter, {Value(2, 0x7000)});
+        CDirectoryListMenuHandler menu(new FileDescriptor(folder.c_str()), ".zkp",
+                                       ZKT_FOURCC('Z', 's', 'K', 'T'), 0);
+        menu.Initialize();
+        ASSERT_EQ(1, menu.FileCount());
+        for (const auto& r : rows) {
+            for (bool byMenu : {false, true}) {
+                SCOPED_TRACE(std::to_string(r.command) + (byMenu ? " menu" : " button"));
+                Start(kStandardRows);
+                bool loaded = true;
+                bool changed = true;
+                if (byMenu) {
+                    Inside([&](PresetEffect& shell) {
+                        loaded = shell.LoadPresetFromMenu(&menu, 1, 1, r.type, &changed);
+                    });
+                } else {
+                    zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, file.c_str());
+                    gChanged = false;
+                    ASSERT_EQ(0, Press(r.command));
+                    loaded = gAnswer;
+                    changed = gChanged;
+                }
+                EXPECT_FALSE(loaded);
+                EXPECT_FALSE(changed);
+                ASSERT_EQ(9u, gAfter.size());
+                for (size_t i = 0; i < gAfter.size(); ++i)
+                    EXPECT_EQ(0, gAfter[i].uu.change_flags) << i;
+                EXPECT_NE(std::string::npos, host->ReturnMessage().find(file + f.said))
+                    << host->ReturnMessage();
+            }
+        }
+    }
 }
 
 TEST_F(FilterShellPresets, ManualsAndTheWebSiteOpenThroughTheShell) {
