@@ -2,6 +2,8 @@
 #include "HostCommandLine.h"
 #include "StopSignals.h"
 
+#include <sys/prctl.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -91,6 +93,9 @@ void EndByCaughtSignal() {
 // even to a job started ignoring SIGINT.
 void CatchEarly(int, char**, char**) {
     zkthost::CatchStopSignals();
+    // Run by bin/zkt-host from its file zkt-host.bin, the process keeps the
+    // name it is known by (ps, top, killall).
+    prctl(PR_SET_NAME, "zkt-host");
 }
 [[gnu::used, gnu::section(".preinit_array")]] void (*kCatchEarly)(int, char**, char**) = CatchEarly;
 

@@ -109,7 +109,8 @@ std::string ExecutableFolder() {
 }
 
 // The plug-in folder: the option, else ZKT_PLUGIN_DIR, else the build tree's
-// or the installed folder beside this program.
+// or the installed folder beside this program. zkt-host's own program lies
+// in that folder (zkt/ or lib/zkt/), whose ../zkt is the folder itself.
 std::string DefaultPluginDir() {
     if (const char* env = std::getenv("ZKT_PLUGIN_DIR"); env && *env)
         return env;

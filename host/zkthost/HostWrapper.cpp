@@ -2,16 +2,15 @@
 
 #include "PluginModule.h"
 
+#include "zktport/Modules.h"
+
 #include <dlfcn.h>
-#include <filesystem>
 #include <optional>
 #include <vector>
 
 namespace zkthost {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct EngineSetter {
     const char* file;
@@ -32,6 +31,18 @@ std::vector<AppliedEngine>& AppliedEngines() {
     return engines;
 }
 
+// The engine file the plug-in runs on: the one loaded (the plug-in's own,
+// or one LD_PRELOAD put in), else the file its load takes as the module
+// check finds it (LD_LIBRARY_PATH's, else the one beside it), where a twin
+// the plug-in loads later takes it too; empty when there is none.
+std::string EngineFile(const std::string& pluginPath, const char* engine) {
+    const size_t size = zkt_module_library_file(pluginPath.c_str(), engine, nullptr, 0);
+    std::string file(size, '\0');
+    if (size)
+        zkt_module_library_file(pluginPath.c_str(), engine, file.data(), size + 1);
+    return file;
+}
+
 } // namespace
 
 bool ParseHostWrapper(const std::string& word, HostWrapper& wrapper) {
@@ -47,30 +58,26 @@ bool ParseHostWrapper(const std::string& word, HostWrapper& wrapper) {
 bool ApplyHostWrapper(HostWrapper wrapper, const std::string& pluginPath, std::string& error) {
     if (wrapper == HostWrapper::kNone)
         return true;
-    const fs::path folder = fs::path(pluginPath).parent_path();
     int set = 0;
     for (const EngineSetter& engine : kEngines) {
-        for (const fs::path& dir : {folder, folder / ".." / ".."}) {
-            const fs::path file = dir / engine.file;
-            std::error_code missing;
-            if (!fs::exists(file, missing))
-                continue;
-            if (const std::optional<std::string> problem = ModuleProblem(file.string())) {
-                error = *problem + "; it cannot be loaded";
-                return false;
-            }
-            // Kept open: the flag must outlive the plug-in's own unloads.
-            void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL);
-            if (!handle)
-                continue;
-            if (auto setter = reinterpret_cast<void (*)(int)>(dlsym(handle, engine.setter))) {
-                setter(static_cast<int>(wrapper));
-                AppliedEngines().push_back({handle, setter});
-                ++set;
-            } else {
-                dlclose(handle);
-            }
-            break;
+        // The copy the plug-in runs on, one of each engine in the process.
+        const std::string file = EngineFile(pluginPath, engine.file);
+        if (file.empty())
+            continue;
+        if (const std::optional<std::string> problem = ModuleProblem(file)) {
+            error = *problem + "; it cannot be loaded";
+            return false;
+        }
+        // Kept open: the flag must outlive the plug-in's own unloads.
+        void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL);
+        if (!handle)
+            continue;
+        if (auto setter = reinterpret_cast<void (*)(int)>(dlsym(handle, engine.setter))) {
+            setter(static_cast<int>(wrapper));
+            AppliedEngines().push_back({handle, setter});
+            ++set;
+        } else {
+            dlclose(handle);
         }
     }
     if (set == 0)

@@ -12,9 +12,10 @@ enum class HostWrapper { kNone = 0, kFinalCut = 1, kAvid = 2 };
 // "fcp" or "avx"; false for any other word.
 bool ParseHostWrapper(const std::string& word, HostWrapper& wrapper);
 
-// Sets the wrapper's flag in each engine beside the loaded plug-in (its
-// folder, or the plug-in folder two levels up for a twin), loading the
-// engine when the plug-in has not yet. The engines stay loaded for the
+// Sets the wrapper's flag in each engine the loaded plug-in runs on: the
+// copy it loaded, else the file the module check finds for its load (the
+// engines of LD_LIBRARY_PATH's folders, else those beside it or two levels
+// up for a twin), loading that engine for a twin's later load. The engines stay loaded for the
 // process, so the flag holds for every later load. False, with the reason,
 // when no engine takes the flag.
 bool ApplyHostWrapper(HostWrapper wrapper, const std::string& pluginPath, std::string& error);

@@ -1,14 +1,10 @@
+// The notes of the files a reader skips, for the host to tell.
 #include "zktport/FileKinds.h"
 
 #include "CopyOut.h"
 
 #include "zktport/NumberSettings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -23,88 +19,7 @@ std::deque<std::string>& Skipped() {
     return *skipped;
 }
 
-int Refuse(mode_t mode) {
-    errno = S_ISDIR(mode) ? EISDIR : EINVAL;
-    return -1;
-}
-
-// Each kind that is no regular file, as itself and through a link.
-struct Kind {
-    const char* itself;
-    const char* linked;
-};
-
-const Kind* KindOf(mode_t mode) {
-    static const Kind kFolder{"a folder", "a link to a folder"};
-    static const Kind kFifo{"a FIFO", "a link to a FIFO"};
-    static const Kind kDevice{"a device", "a link to a device"};
-    static const Kind kSocket{"a socket", "a link to a socket"};
-    static const Kind kUnknown{"an unknown kind of file", "a link to an unknown kind of file"};
-    if (S_ISREG(mode))
-        return nullptr;
-    if (S_ISDIR(mode))
-        return &kFolder;
-    if (S_ISFIFO(mode))
-        return &kFifo;
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return &kDevice;
-    if (S_ISSOCK(mode))
-        return &kSocket;
-    return &kUnknown;
-}
-
 } // namespace
-
-extern "C" const char* zkt_file_kind(mode_t mode) {
-    const Kind* kind = KindOf(mode);
-    return kind ? kind->itself : nullptr;
-}
-
-extern "C" const char* zkt_path_kind(const char* path) {
-    struct stat st;
-    if (!path || stat(path, &st) != 0)
-        return nullptr;
-    const Kind* kind = KindOf(st.st_mode);
-    if (!kind)
-        return nullptr;
-    // A link is named as one, or the user looks for a FIFO that is not there.
-    struct stat link;
-    return lstat(path, &link) == 0 && S_ISLNK(link.st_mode) ? kind->linked : kind->itself;
-}
-
-extern "C" int zkt_open_regular_file(const char* path, int flags, mode_t mode) {
-    if (!path) {
-        errno = EINVAL;
-        return -1;
-    }
-    struct stat st;
-    if (!(flags & O_EXCL) && stat(path, &st) == 0 && !S_ISREG(st.st_mode))
-        return Refuse(st.st_mode);
-    const int fd = open(path, flags | O_NONBLOCK, mode);
-    if (fd < 0)
-        return -1;
-    const bool looked = fstat(fd, &st) == 0;
-    if (!looked || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return Refuse(looked ? st.st_mode : 0);
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
-extern "C" FILE* zkt_fopen_regular_file(const char* path, int flags, mode_t mode,
-                                        const char* fileMode) {
-    const int fd = zkt_open_regular_file(path, flags, mode);
-    if (fd < 0)
-        return nullptr;
-    FILE* file = fdopen(fd, fileMode);
-    if (!file) {
-        const int error = errno;
-        close(fd);
-        errno = error;
-    }
-    return file;
-}
 
 extern "C" int zkt_tell_skipped_file(const char* what, const char* path, const char* kind,
                                      const char* without) {

@@ -1,25 +1,21 @@
 #include "zktport/Modules.h"
 
 #include "ElfSection.h"
-#include "LibrarySearch.h"
+#include "ModuleCheck.h"
 #include "ModuleTable.h"
 #include "Utf8.h"
 
-#include "zktport/FileKinds.h"
 #include "zktport/LastError.h"
 
 #include <dlfcn.h>
 #include <link.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -149,151 +145,6 @@ extern "C" int zkt_module_file_cut(const char* path, uint64_t* held, uint64_t* n
 
 namespace {
 
-// Whether a library of that file name is loaded already: the loader takes
-// it then, and reads no file for it.
-bool IsLoaded(const std::string& name);
-
-std::string Number(uint64_t n) {
-    return std::to_string(n);
-}
-
-// Why the module file at path may not be loaded, in words that follow its
-// name; empty when nothing in the file itself stops it (a missing file and
-// one that is no ELF file are the loader's to refuse in its own words).
-std::string FileProblem(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-        return std::string();
-    if (zkt_file_kind(st.st_mode))
-        return zktport::NoRegularFile(path);
-    if (st.st_size == 0)
-        return "is empty";
-    ElfExtent extent;
-    if (!ElfFileCut(path.c_str(), extent))
-        return std::string();
-    if (!extent.sectionTableHeld)
-        return "is cut short: it holds " + Number(extent.held) + " of the " +
-               Number(extent.needed) + " bytes its headers give";
-    std::string part;
-    switch (extent.furthest) {
-    case ElfExtent::kElfHeader:
-    case ElfExtent::kProgramHeaders:
-        part = "its program header table";
-        break;
-    case ElfExtent::kSegment:
-        part = "its segment " + Number(extent.index);
-        break;
-    case ElfExtent::kSectionHeaders:
-        part = "its section header table";
-        break;
-    case ElfExtent::kSection:
-        part = "its section " + Number(extent.index) +
-               (extent.name.empty() ? "" : " (" + extent.name + ")");
-        break;
-    }
-    return "is damaged: " + part + " ends at byte " + Number(extent.needed) + ", past the " +
-           Number(extent.held) + " bytes the file holds";
-}
-
-// A folder as the words name it: without ".." and trailing slashes.
-std::string Shown(const std::string& folder) {
-    return WithoutTrailingSlashes(std::filesystem::path(folder).lexically_normal().string());
-}
-
-std::string Joined(const std::vector<std::string>& words) {
-    std::string text;
-    for (size_t i = 0; i < words.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == words.size() ? " and " : ", ") + words[i];
-    return text;
-}
-
-// Where the loader takes a library the module needs: the first file of
-// that name it would not pass over, in its order (the module's DT_RPATH,
-// LD_LIBRARY_PATH, its DT_RUNPATH); empty when none, the loader then
-// looks in the system's own places.
-struct Found {
-    std::string file;
-    bool byLibraryPath = false;
-};
-
-Found Locate(const std::string& name, const ElfNeeds& needs) {
-    std::vector<std::pair<std::string, bool>> folders;
-    if (needs.oldRunPath)
-        for (const std::string& folder : needs.runPath)
-            folders.emplace_back(folder, false);
-    for (const std::string& folder : LibraryPathFolders())
-        folders.emplace_back(folder, true);
-    if (!needs.oldRunPath)
-        for (const std::string& folder : needs.runPath)
-            folders.emplace_back(folder, false);
-    for (const auto& [folder, byLibraryPath] : folders) {
-        const std::string file = folder + "/" + name;
-        struct stat st;
-        if (stat(file.c_str(), &st) == 0 && !ElfForAnotherMachine(file.c_str()))
-            return {file, byLibraryPath};
-    }
-    return {};
-}
-
-// The first library the module needs that the loader would take from a
-// file that may not be loaded, checked as the module itself is, and the
-// libraries those need in turn ("needs NAME, which ..."), or that it would
-// find nowhere ("needs NAME, which is missing from FOLDER"). Those it takes
-// from files are added to load, each after those it needs: loaded so before
-// the module, the loader takes them by their names and reads no other file.
-std::string NeedsProblem(const std::string& path, std::set<std::string>& seen,
-                         std::vector<std::string>& load) {
-    ElfNeeds needs;
-    if (!ReadElfNeeds(path.c_str(), needs))
-        return std::string();
-    for (const std::string& name : needs.needed) {
-        if (name.find('/') != std::string::npos || IsLoaded(name))
-            continue;
-        const Found found = Locate(name, needs);
-        if (found.file.empty()) {
-            if (SystemHasLibrary(name))
-                continue;
-            std::vector<std::string> folders;
-            for (const std::string& folder : needs.runPath)
-                folders.push_back(Shown(folder));
-            std::string where = folders.empty() ? "" : " from " + Joined(folders);
-            if (!LibraryPathFolders().empty())
-                where += folders.empty() ? " from LD_LIBRARY_PATH's folders"
-                                         : " and from LD_LIBRARY_PATH's folders";
-            return "needs " + name + ", which is missing" + where;
-        }
-        if (!seen.insert(found.file).second)
-            continue;
-        std::string problem = FileProblem(found.file);
-        if (problem.empty())
-            problem = NeedsProblem(found.file, seen, load);
-        if (!problem.empty()) {
-            const size_t slash = found.file.rfind('/');
-            return "needs " + name + ", which " + problem +
-                   (found.byLibraryPath
-                        ? " (in " + Shown(found.file.substr(0, slash)) + ", by LD_LIBRARY_PATH)"
-                        : "");
-        }
-        load.push_back(found.file);
-    }
-    return std::string();
-}
-
-// The module check of path: its words, beginning with its file name, or
-// empty; load as NeedsProblem gives it.
-std::string ModuleProblem(const char* path, std::vector<std::string>& load) {
-    if (!path || !*path)
-        return std::string();
-    std::string problem = FileProblem(path);
-    std::set<std::string> seen = {path};
-    if (problem.empty())
-        problem = NeedsProblem(path, seen, load);
-    if (problem.empty())
-        return problem;
-    const char* slash = std::strrchr(path, '/');
-    return std::string(slash ? slash + 1 : path) + " " + problem;
-}
-
 size_t CopyWords(const std::string& words, char* out, size_t size) {
     if (out && size > 0) {
         const size_t n = Utf8Cut(words.data(), words.size(), size - 1);
@@ -345,6 +196,11 @@ void* OpenChecked(const char* path) {
 extern "C" size_t zkt_module_file_problem(const char* path, char* out, size_t size) {
     std::vector<std::string> load;
     return CopyWords(ModuleProblem(path, load), out, size);
+}
+
+extern "C" size_t zkt_module_library_file(const char* path, const char* name, char* out,
+                                          size_t size) {
+    return CopyWords(name ? LibraryFileFor(path, name) : std::string(), out, size);
 }
 
 extern "C" void* zkt_module_open(const char* path) {
@@ -496,51 +352,10 @@ extern "C" DWORD GetModuleFileNameA(HMODULE module, char* out, DWORD size) {
     return static_cast<DWORD>(n);
 }
 
-namespace {
-
-struct NameSearch {
-    const char* name;
-    bool wholePath;
-    const void* found;
-};
-
-int MatchObject(struct dl_phdr_info* info, size_t, void* data) {
-    auto* search = static_cast<NameSearch*>(data);
-    const char* path = info->dlpi_name;
-    if (!path || !*path)
-        return 0;
-    const char* base = search->wholePath ? path : std::strrchr(path, '/');
-    base = base ? (search->wholePath ? base : base + 1) : path;
-    if (std::strcmp(base, search->name) != 0)
-        return 0;
-    for (int i = 0; i < info->dlpi_phnum; ++i) {
-        if (info->dlpi_phdr[i].p_type == PT_LOAD) {
-            search->found =
-                reinterpret_cast<const void*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
-            return 1;
-        }
-    }
-    return 0;
-}
-
-} // namespace
-
-namespace {
-
-bool IsLoaded(const std::string& name) {
-    NameSearch search{name.c_str(), false, nullptr};
-    dl_iterate_phdr(MatchObject, &search);
-    return search.found != nullptr;
-}
-
-} // namespace
-
 extern "C" HMODULE GetModuleHandleA(const char* name) {
     if (!name)
         return ExecutableHandle();
-    NameSearch search{name, std::strchr(name, '/') != nullptr, nullptr};
-    dl_iterate_phdr(MatchObject, &search);
-    HMODULE module = BaseOf(search.found);
+    HMODULE module = BaseOf(LoadedObject(name, std::strchr(name, '/') != nullptr));
     if (!module)
         SetLastError(ERROR_MOD_NOT_FOUND);
     return module;

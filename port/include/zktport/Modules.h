@@ -90,6 +90,14 @@ int zkt_module_file_cut(const char* path, uint64_t* held, uint64_t* needed);
 // size - 1 bytes of them into out and terminates them.
 size_t zkt_module_file_problem(const char* path, char* out, size_t size);
 
+// The file of the library name (a file name) that a load of the module at
+// path takes: the library of that name loaded already (the loader takes it
+// by its name), else the first file of that name the loader would not pass
+// over in the module's search, in the order above. Answers the length of
+// its path, 0 when only the system's own places may hold it; copies as
+// zkt_module_file_problem does.
+size_t zkt_module_library_file(const char* path, const char* name, char* out, size_t size);
+
 // Loads the module file (RTLD_NOW | RTLD_LOCAL) unless
 // zkt_module_file_problem refuses it, and answers the loader's handle, for
 // dlsym and dlclose; null when it fails, zkt_module_load_problem then says

@@ -8,6 +8,12 @@
 
 namespace zktport {
 
+// Searches as the loader does for the program file, which is to be run
+// (zkt-host's start, which checks its program before it runs it), instead
+// of this process's own: $ORIGIN and the program's own run path are its.
+// Called before the first search.
+void SearchForProgram(const std::string& file);
+
 // The folder's name without the slashes it may end in ("/" stays).
 std::string WithoutTrailingSlashes(std::string folder);
 

@@ -22,7 +22,14 @@ namespace zktport {
 
 namespace {
 
+std::string& ChosenProgram() {
+    static std::string program;
+    return program;
+}
+
 std::string ProgramFile() {
+    if (!ChosenProgram().empty())
+        return ChosenProgram();
     char buffer[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : "";
@@ -139,6 +146,10 @@ bool CacheHas(const std::string& name) {
 }
 
 } // namespace
+
+void SearchForProgram(const std::string& file) {
+    ChosenProgram() = file;
+}
 
 std::string WithoutTrailingSlashes(std::string folder) {
     while (folder.size() > 1 && folder.back() == '/')

@@ -1,0 +1,47 @@
+// The module check: whether a module file may be loaded, read from the file
+// and from the files the loader would take for the libraries it needs,
+// without loading or running any of them. libzktport checks every module
+// it loads so; zkt-host checks its own program so before it runs it, where
+// libzktport itself is one of the files checked.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zktport {
+
+struct ModuleCheck {
+    // What the words call the module when they tell what it needs; its
+    // file name when empty.
+    std::string name;
+    // Whether the words name the folder of each file refused: a program's
+    // libraries lie where its user does not look; a plug-in's lie beside it,
+    // and only a folder of LD_LIBRARY_PATH is named.
+    bool nameFolders = false;
+};
+
+// Why the module file at path may not be loaded, in words that begin with
+// its file name (zkt_module_file_problem of Modules.h tells which); empty
+// when nothing stops the load. load takes the files of the libraries it
+// needs that the loader would read, each after those it needs: loaded so
+// before the module, the loader takes them by their names and maps no
+// other file.
+std::string ModuleProblem(const char* path, std::vector<std::string>& load,
+                          const ModuleCheck& check = {});
+
+// The file of the library name as a load of the module at path takes it:
+// the library of that file name loaded already, else the first file the
+// loader would not pass over in its search for the module; empty when the
+// system's own places would give it or nothing would.
+std::string LibraryFileFor(const char* path, const std::string& name);
+
+// A folder as the check's words name it: without "." and ".." steps and
+// trailing slashes.
+std::string ShownFolder(const std::string& folder);
+
+// The address of the first loadable segment of the loaded object whose
+// file name (whole path when wholePath) is name, and its path in file when
+// file is not null; null when no such object is loaded.
+const void* LoadedObject(const char* name, bool wholePath, std::string* file = nullptr);
+
+} // namespace zktport
