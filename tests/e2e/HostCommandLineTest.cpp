@@ -244,7 +244,8 @@ TEST(HostCommandLine, TheDeliverablesFolderHoldsNoTestPlugin) {
     ASSERT_EQ(0, RunHostCommandLine({"list", ZKT_DELIVERABLE_DIR}, out, err)) << err.str();
     EXPECT_EQ(std::string::npos, out.str().find("Probe")) << out.str();
     // It holds what an install ships and nothing else: the plug-ins, their
-    // twins, the engines and the platform library; no test module.
+    // twins, the engines, the platform library and the host program beside
+    // it; no test module.
     const fs::path folder = ZKT_DELIVERABLE_DIR;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
@@ -256,7 +257,8 @@ TEST(HostCommandLine, TheDeliverablesFolderHoldsNoTestPlugin) {
         }
         const std::string kind = entry.path().extension().string();
         EXPECT_TRUE(kind == ".aex" || kind == ".ab8" || name == "libzkt3engine8.so" ||
-                    name == "libzkt3engine16.so" || name == "libzktport.so")
+                    name == "libzkt3engine16.so" || name == "libzktport.so" ||
+                    name == "zkt-host.bin")
             << entry.path();
     }
     // The tests' own folder has them, twins below it as in a delivery.
