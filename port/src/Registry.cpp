@@ -472,7 +472,7 @@ public:
         // Every change is a rename, so the store is read whole without it.
         if (fLock == ZKT_SETTINGS_LOCK_REFUSED && !fExclusive)
             zkt_tell_skipped_file("the settings store's lock file", fPath.c_str(),
-                                  zkt_path_kind(fPath.c_str()),
+                                  zktport::LockFileKind(fPath).c_str(),
                                   "the settings store is read without it");
     }
     ~FolderLock() { zkt_settings_unlock(fLock); }
@@ -484,8 +484,8 @@ public:
     bool Lets(Hive hive) const {
         if (fLock != ZKT_SETTINGS_LOCK_REFUSED || !fExclusive)
             return true;
-        NoteFailure(HiveFile(hive), "its lock file " + fPath + " " + zktport::NoRegularFile(fPath),
-                    true);
+        NoteFailure(HiveFile(hive),
+                    "its lock file " + fPath + " " + zktport::LockFileRefusal(fPath), true);
         return false;
     }
 
