@@ -70,10 +70,8 @@ void BaseAEPresetHeaderControl::BuildHeaderRow(UInt16 loadID, UInt16 saveID, UIn
 void BaseAEPresetHeaderControl::MakeMenuHandler(const std::string& subfolder) {
     if (fMenuHandler)
         return;
-    unsigned char library[256];
-    FileDescriptor::GetLibraryPath(library);
     std::string folder;
-    P2CString(library, folder);
+    FileDescriptor::GetLibraryPath(folder);
     if (folder.empty() || folder.back() != '/')
         folder += '/';
     folder += CBasePresetSelector::kRootFolderName;
@@ -81,8 +79,10 @@ void BaseAEPresetHeaderControl::MakeMenuHandler(const std::string& subfolder) {
     folder += '/';
     std::string located;
     CBasePresetSelector::LocatePresetFolder(located, folder);
-    fMenuHandler = new CDirectoryListMenuHandler(new FileDescriptor(located.c_str()),
-                                                 kPresetExtension, kZkpFileType, 0);
+    // A folder too long to hold lists nothing (and was told).
+    fMenuHandler = new CDirectoryListMenuHandler(
+        located.empty() ? new FileDescriptor() : new FileDescriptor(located.c_str()),
+        kPresetExtension, kZkpFileType, 0);
     fMenuHandler->Initialize();
 }
 

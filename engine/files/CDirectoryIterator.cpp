@@ -134,8 +134,14 @@ bool CDirectoryIterator::Next(FileDescriptor& out) {
         std::vector<char> full(4096);
         const DWORD length =
             GetFullPathNameA(joined.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-        const FileDescriptor path(length > 0 && length < full.size() ? full.data()
-                                                                     : joined.c_str());
+        const std::string whole = length > 0 && length < full.size() ? full.data() : joined;
+        // A descriptor holds a longer path cut, naming another file: such
+        // an entry is left out.
+        if (whole.size() > FileDescriptor::kMaxPathLength) {
+            Advance();
+            continue;
+        }
+        const FileDescriptor path(whole.c_str());
         const bool folder = IsFolder(entry);
         const bool hidden = (entry.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
         const bool skipped = fSkip != 0 && entry.cFileName[0] == fSkip;

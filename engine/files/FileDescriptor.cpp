@@ -628,13 +628,22 @@ void FileDescriptor::GetMediaPath(const std::string*, unsigned char* out) {
 }
 
 void FileDescriptor::GetLibraryPath(unsigned char* out) {
-    StoreP("./", out);
+    std::string folder;
+    GetLibraryPath(folder);
+    StoreP(folder, out);
+}
+
+void FileDescriptor::GetLibraryPath(std::string& out) {
+    out = "./";
     std::string folder = ReadDefaultString(LibraryKeyName());
     if (folder.empty())
         folder = ZktDataFolder();
     if (folder.empty())
         return;
-    StoreP(folder, out);
+    out = folder;
+    // A descriptor of a longer path would make a folder of a cut name.
+    if (folder.size() > kMaxPath)
+        return;
     FileDescriptor library(folder.c_str());
     if (!library.Exists())
         library.CreateFolder();

@@ -139,6 +139,9 @@ public:
     // The library folder: the settings store's, else the user's data
     // folder (presets are the user's; the install tree stays read-only).
     static void GetLibraryPath(unsigned char* out);
+    // The same whole, however long; a folder too long for a descriptor is
+    // not made.
+    static void GetLibraryPath(std::string& out);
     // Whether the settings store names a library folder.
     static bool HasLibraryPathSetting();
 

@@ -26,6 +26,20 @@ void TellProductValue(const char* name, const std::string& why, const std::strin
             kZktAlertIconWarning | kZktAlertHostMessage);
 }
 
+// " (REG_EXPAND_SZ)" for a type the system names; empty for another.
+std::string TypeName(DWORD type) {
+    switch (type) {
+    case REG_EXPAND_SZ:
+        return " (REG_EXPAND_SZ, hex(2) in the store)";
+    case REG_BINARY:
+        return " (REG_BINARY, hex in the store)";
+    case REG_MULTI_SZ:
+        return " (REG_MULTI_SZ, hex(7) in the store)";
+    default:
+        return std::string();
+    }
+}
+
 } // namespace
 
 std::string ProductRegistryPath() {
@@ -57,7 +71,7 @@ void TellUnreadProductValue(const char* name, size_t size, const std::string& in
             std::memcpy(&number, value.data(), 4);
             why = "is the number " + std::to_string(number) + ", not a folder's name";
         } else if (type != REG_SZ) {
-            why = "is of type " + std::to_string(type) + ", not a folder's name";
+            why = "is of type " + std::to_string(type) + TypeName(type) + ", not a folder's name";
         } else if (value[0] == 0) {
             why = "is empty, naming no folder";
         } else if (size > 0 && bytes >= size) {
@@ -72,6 +86,15 @@ void TellUnreadProductValue(const char* name, size_t size, const std::string& in
 
 bool TellNoProductFolder(const char* name, const std::string& folder, const std::string& instead,
                          bool missingMade) {
+    // A relative path would name another folder from each working folder.
+    if (folder.empty() || folder[0] != '/') {
+        TellProductValue(name,
+                         "\"" + folder +
+                             "\" is a relative path, naming a folder below whatever "
+                             "folder a command is run in",
+                         instead);
+        return true;
+    }
     struct stat st;
     const bool looked = stat(folder.c_str(), &st) == 0;
     const int error = errno;

@@ -21,10 +21,10 @@ HKEY OpenProductKey(const std::string& subkey, REGSAM access);
 // is not 0) and what is used instead.
 void TellUnreadProductValue(const char* name, size_t size, const std::string& instead);
 
-// Whether the folder that the value name gave is none (a file, a device;
-// missing or below a file, unless missingMade, as a folder the reader
-// makes or fails to make in words): then told
-// once a process as TellUnreadProductValue tells.
+// Whether the folder that the value name gave is none (a relative path, a
+// file, a device; missing or below a file, unless missingMade, as a folder
+// the reader makes or fails to make in words): then told once a process as
+// TellUnreadProductValue tells.
 bool TellNoProductFolder(const char* name, const std::string& folder, const std::string& instead,
                          bool missingMade);
 

@@ -215,6 +215,20 @@ bool CBasePresetSelector::GetDocumentationPathFromRegistry(char* buffer, unsigne
 }
 
 bool CBasePresetSelector::LocatePresetFolder(FileDescriptor& out, std::string path) {
+    // Cut to what a descriptor holds, the path would name an ancestor or a
+    // folder of a cut name: none is made or used, and the user is told once.
+    if (path.size() > FileDescriptor::kMaxPathLength) {
+        out = FileDescriptor();
+        if (zkt_first_telling(("long preset folder " + path).c_str()))
+            PostStringAlert(("The preset folder " + path + " is " + std::to_string(path.size()) +
+                             " bytes long, and a path holds at most " +
+                             std::to_string(FileDescriptor::kMaxPathLength) +
+                             ": no preset is saved or loaded there. Let the data folder "
+                             "(ZKT_HOME, or XDG_DATA_HOME where ZKT_HOME is unset) have a "
+                             "shorter path.")
+                                .c_str());
+        return false;
+    }
     out.SetFullPathName(path);
     if (!out.Exists())
         return out.CreateFolder();
@@ -261,8 +275,10 @@ CBasePresetSelector::CBasePresetSelector(FilterShell* shell, SInt16, const char*
     const std::string path =
         BaseFolder() + (folderName ? folderName : "") + (subfolder ? subfolder : "") + "/";
     if (!LocatePresetFolder(fFolder, path)) {
-        PostDetailedErrorAlert(kReadErrorAlert,
-                               path + ": the folder is missing and cannot be made");
+        // One too long to hold was told, and leaves no folder to use.
+        if (fFolder.IsValid())
+            PostDetailedErrorAlert(kReadErrorAlert,
+                                   path + ": the folder is missing and cannot be made");
         return;
     }
     // Files of the folder itself whose extension matches, without regard to case.
@@ -321,7 +337,8 @@ void CBasePresetSelector::ProposedSaveName(const unsigned char* current, unsigne
 bool CBasePresetSelector::DoSaveFileDialog(CBasePresetItem* item, const SInt32* ids, UInt32 idCount,
                                            bool) {
     auto* presetItem = dynamic_cast<CZKTPresetItem*>(item);
-    if (!presetItem)
+    // Without a folder a name would be taken from the working folder.
+    if (!presetItem || !fFolder.IsValid())
         return false;
 
     unsigned char current[256] = {0};
@@ -408,7 +425,8 @@ bool CZKTPresetSelector::LoadFromFile(PresetParameters* preset, bool rememberNam
     fErrorDetail.clear();
     fChosenPath.clear();
     FileDescriptor file(fFolder);
-    if (!file.QueryOpenName(fWindow, FileExtensions::AEPresets, kPresetFileType)) {
+    if (!fFolder.IsValid() ||
+        !file.QueryOpenName(fWindow, FileExtensions::AEPresets, kPresetFileType)) {
         fError = false;
         return false;
     }

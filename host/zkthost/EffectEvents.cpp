@@ -64,18 +64,6 @@ void Adopt(EffectInstance& instance, EventAnswer& answer) {
 
 constexpr const char* kProductKey = "Software\\Vornak FX, Inc.\\Vornak Strata Ravarara 3.0\\";
 
-// Whether the key holds the value (null name: its default value).
-bool HasValue(HKEY root, const char* key, const char* name) {
-    HKEY handle = nullptr;
-    if (RegOpenKeyExA(root, key, 0, KEY_READ, &handle) != ERROR_SUCCESS)
-        return false;
-    DWORD size = 0;
-    const bool has =
-        RegQueryValueExA(handle, name, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS;
-    RegCloseKey(handle);
-    return has;
-}
-
 void WriteValue(HKEY root, const char* key, const char* name, const std::string& value) {
     HKEY handle = nullptr;
     if (RegCreateKeyExA(root, key, 0, nullptr, 0, KEY_WRITE, nullptr, &handle, nullptr) !=
@@ -84,13 +72,6 @@ void WriteValue(HKEY root, const char* key, const char* name, const std::string&
     RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                    static_cast<DWORD>(value.size() + 1));
     RegCloseKey(handle);
-}
-
-// Sets the value (null: the key's default) unless it exists; one that
-// exists is only read, so a store that cannot be written is no fault.
-void SeedValue(HKEY root, const char* key, const char* name, const std::string& value) {
-    if (!HasValue(root, key, name))
-        WriteValue(root, key, name, value);
 }
 
 // While it lives, the preset folders the header row's presses read (the
@@ -145,27 +126,30 @@ std::string TemporaryFolderName() {
 
 } // namespace
 
-void SeedPresetSettings() {
+void AnswerPresetSettings() {
     // The longest "Presets" and "Documentation" texts the effects take. A
-    // longer one is refused with a warning and the effects go to the data
-    // folder and the maker's site, as they do without one: seeding it would
-    // only warn on every command of a user whose folders lie deep.
+    // longer one would be refused with a warning and the effects go to the
+    // data folder and the maker's site, as they do without one: answering
+    // it would only warn on every command of a user whose folders lie deep.
     constexpr size_t kLongestPresets = 92;
     constexpr size_t kLongestDocumentation = 253;
     char settings[4096] = {0};
     char data[4096] = {0};
     const size_t settingsLength = zkt_settings_folder(settings, sizeof settings);
     const size_t dataLength = zkt_data_folder(data, sizeof data);
-    if (dataLength > 0 && dataLength <= kLongestPresets)
-        SeedValue(HKEY_LOCAL_MACHINE, kProductKey, "Presets", data);
+    // Answered, never stored: each run's own folders, so that a settings
+    // folder copied or named from elsewhere keeps no other run's folder.
+    zkt_registry_answer_unset(HKEY_LOCAL_MACHINE, kProductKey, "Presets",
+                              dataLength > 0 && dataLength <= kLongestPresets ? data : nullptr);
     // A manuals' folder that is not there would only be told on every help
     // press; without one the maker's site has the manuals.
     const std::string documentation = std::string(settings) + "/Documentation";
     std::error_code ec;
-    if (settingsLength > 0 && settingsLength < sizeof settings &&
-        documentation.size() <= kLongestDocumentation &&
-        std::filesystem::is_directory(documentation, ec))
-        SeedValue(HKEY_LOCAL_MACHINE, kProductKey, "Documentation", documentation);
+    const bool manuals = settingsLength > 0 && settingsLength < sizeof settings &&
+                         documentation.size() <= kLongestDocumentation &&
+                         std::filesystem::is_directory(documentation, ec);
+    zkt_registry_answer_unset(HKEY_LOCAL_MACHINE, kProductKey, "Documentation",
+                              manuals ? documentation.c_str() : nullptr);
 }
 
 EffectWindow::EffectWindow() : fWindow(zkt_create_window(kWidth, kHeight)) {
@@ -346,11 +330,16 @@ bool OwnPresetNames(PF_EntryPoint entry, const HostOptions& options, PresetNames
         return false;
     }
     bool named = false;
+    // Named through its descriptor, as the private tree is: the effect keeps
+    // a preset's path of 255 bytes at most, whatever $TMPDIR is.
+    const int handle = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string through = "/proc/self/fd/" + std::to_string(handle);
     {
         EffectInstance probe(entry, options);
         EffectWindow window;
         EventAnswer answer;
-        const std::string file = folder + "/own.zkp";
+        const std::string file =
+            (handle >= 0 && access(through.c_str(), W_OK) == 0 ? through : folder) + "/own.zkp";
         PF_Err e = probe.Send(PF_Cmd_GLOBAL_SETUP);
         if (!e)
             e = probe.Send(PF_Cmd_PARAMS_SETUP);
@@ -367,6 +356,8 @@ bool OwnPresetNames(PF_EntryPoint entry, const HostOptions& options, PresetNames
             probe.Send(PF_Cmd_SEQUENCE_SETDOWN);
         probe.Send(PF_Cmd_GLOBAL_SETDOWN);
     }
+    if (handle >= 0)
+        close(handle);
     std::filesystem::remove_all(folder, ec);
     return named;
 }

@@ -111,12 +111,14 @@ bool OwnPresetNames(PF_EntryPoint entry, const HostOptions& options, PresetNames
 bool LoadPresetFile(EffectInstance& instance, const std::string& path, const PresetNames& own,
                     EventAnswer& answer, std::string& problem);
 
-// Seeds what a first run lacks so that presets and manuals have homes: the
-// "Presets" value names the user's data folder, "Documentation" a folder
-// below the settings folder. Values already set are kept. The library
-// folder is not seeded: unset, it is the data folder for the preset menu
-// and each plug-in's own folder for its twin.
-void SeedPresetSettings();
+// Answers what a store lacks so that presets and manuals have homes: an
+// unset "Presets" value names the data folder, an unset "Documentation" a
+// folder below the settings folder that is there. The answers are never
+// stored, so they follow each run's ZKT_HOME; values set in the store are
+// the user's and kept. The library folder is not answered: unset, it is
+// the data folder for the preset menu and each plug-in's own folder for
+// its twin.
+void AnswerPresetSettings();
 
 // zkt-host's "event" command: words from the effect on, file the effect's
 // plug-in; set applies one NAME=VALUE (false when it cannot).

@@ -140,7 +140,7 @@ int RunEventCommand(const std::vector<std::string>& words, const std::string& fi
             return 2;
         }
     }
-    SeedPresetSettings();
+    AnswerPresetSettings();
     PluginModule module(file);
     if (!module.Loaded()) {
         err << "zkt-host: " << module.Error() << "\n";

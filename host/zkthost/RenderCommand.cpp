@@ -691,7 +691,7 @@ private:
         PresetNames own;
         if (!fRequest.preset.empty()) {
             // The preset dialogs' folders are the user's, not the install's.
-            SeedPresetSettings();
+            AnswerPresetSettings();
             std::string problem;
             const bool named = OwnPresetNames(fModule->Entry(), fOptions, own, problem);
             fAlerts->Say(fMessages, fErr, FrameName());

@@ -35,7 +35,9 @@ struct Value {
     DWORD type = REG_SZ;
     std::string text;
     uint32_t number = 0;
-    size_t line = kNoLine; // the file's line it is read from
+    std::string bytes;         // a value of another type, as the file gives it
+    size_t line = kNoLine;     // the file's line it is read from
+    size_t lastLine = kNoLine; // its last line, for one continued over several
 };
 
 struct KeyNode {
@@ -86,6 +88,18 @@ Held& TheHeld() {
 
 bool Holding() {
     return !TheHeld().before.empty();
+}
+
+// An answer for a value the store does not hold; under gLock.
+struct Unset {
+    Hive hive;
+    std::string path;
+    Value value;
+};
+
+std::vector<Unset>& Answers() {
+    static auto* answers = new std::vector<Unset>;
+    return *answers;
 }
 
 // A file that could not be read or written, with the reason.
@@ -168,6 +182,20 @@ KeyNode* FindNode(Store& store, const std::string& path) {
     return nullptr;
 }
 
+// Whether an answer for an unset value lies in the key or below it.
+bool AnswersIn(Hive hive, const std::string& path) {
+    return std::any_of(Answers().begin(), Answers().end(), [&](const Unset& a) {
+        return a.hive == hive && (path.empty() || SameName(a.path, path) || IsUnder(a.path, path));
+    });
+}
+
+const Value* AnswerFor(Hive hive, const std::string& path, const std::string& name) {
+    for (const Unset& a : Answers())
+        if (a.hive == hive && SameName(a.path, path) && SameName(a.value.name, name))
+            return &a.value;
+    return nullptr;
+}
+
 bool KeyExists(Store& store, const std::string& path) {
     if (path.empty())
         return true;
@@ -191,6 +219,9 @@ KeyNode& MakeNode(Store& store, const std::string& path) {
 //   @=sz:"default value"
 //   "name"=sz:"text"
 //   "name"=dword:0000000a
+//   "name"=hex(2):43,00,3a,00  (a value of another type: type 2's bytes;
+//                              hex: for type 3, a line ending in '\'
+//                              continued on the next)
 // A text's bytes of no UTF-8 sequence are written as \xNN where the
 // file's encoding (UTF-16) cannot hold them as they are.
 std::string Quote(const std::string& s, bool escapeNonUtf8 = false) {
@@ -259,14 +290,56 @@ bool Unquote(const std::string& line, size_t& pos, std::string& out) {
     return false;
 }
 
+// The position after a value line's name; false for a line of no name.
+bool ParseName(const std::string& line, size_t& pos, std::string& name) {
+    pos = 0;
+    if (line[0] == '@') {
+        name.clear();
+        pos = 1;
+        return true;
+    }
+    return Unquote(line, pos, name) && !name.empty();
+}
+
+bool IsHexDigits(const std::string& digits, size_t most) {
+    return !digits.empty() && digits.size() <= most &&
+           digits.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+}
+
+// The bytes of "43,00,3a" (blanks around each allowed); false when any
+// is no byte.
+bool ParseBytes(const std::string& list, std::string& out) {
+    out.clear();
+    size_t at = 0;
+    while (at < list.size()) {
+        size_t end = list.find(',', at);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string digits = list.substr(at, end - at);
+        digits.erase(0, digits.find_first_not_of(" \t"));
+        digits.erase(digits.find_last_not_of(" \t") + 1);
+        if (!IsHexDigits(digits, 2))
+            return false;
+        out += static_cast<char>(std::stoi(digits, nullptr, 16));
+        at = end + 1;
+        if (end + 1 == list.size())
+            return false;
+    }
+    return true;
+}
+
+// Whether the line is a value of another type, whose bytes may go on over
+// the following lines.
+bool IsBytesLine(const std::string& line) {
+    size_t pos = 0;
+    std::string name;
+    return ParseName(line, pos, name) && line.compare(pos, 4, "=hex") == 0;
+}
+
 bool ParseValue(const std::string& line, Value& v) {
     size_t pos = 0;
-    if (line[0] == '@') {
-        v.name.clear();
-        pos = 1;
-    } else if (!Unquote(line, pos, v.name) || v.name.empty()) {
+    if (!ParseName(line, pos, v.name))
         return false;
-    }
     if (line.compare(pos, 4, "=sz:") == 0) {
         pos += 4;
         v.type = REG_SZ;
@@ -280,6 +353,26 @@ bool ParseValue(const std::string& line, Value& v) {
             return false;
         v.type = REG_DWORD;
         v.number = static_cast<uint32_t>(std::stoul(digits, nullptr, 16));
+        return true;
+    }
+    // Another type's value, as the system's registry files write them: it
+    // is kept and answered with its type, so that a reader can say what it
+    // is, and a change replaces it where it stands.
+    if (line.compare(pos, 4, "=hex") == 0) {
+        pos += 4;
+        DWORD type = REG_BINARY;
+        if (pos < line.size() && line[pos] == '(') {
+            const size_t close = line.find(')', pos);
+            if (close == std::string::npos ||
+                !IsHexDigits(line.substr(pos + 1, close - pos - 1), 8))
+                return false;
+            type =
+                static_cast<DWORD>(std::stoul(line.substr(pos + 1, close - pos - 1), nullptr, 16));
+            pos = close + 1;
+        }
+        if (pos >= line.size() || line[pos] != ':' || !ParseBytes(line.substr(pos + 1), v.bytes))
+            return false;
+        v.type = type;
         return true;
     }
     return false;
@@ -358,9 +451,17 @@ Store Load(Hive hive) {
             continue;
         }
         Value v;
-        if (!current || !ParseValue(line, v))
+        const size_t first = i;
+        std::string whole = line;
+        while (whole.back() == '\\' && i + 1 < store.lines.size() && IsBytesLine(whole)) {
+            whole.pop_back();
+            const std::string next = Words(store.text, store.lines[++i]);
+            whole += next.substr(std::min(next.size(), next.find_first_not_of(" \t")));
+        }
+        if (!current || !ParseValue(whole, v))
             continue;
-        v.line = i;
+        v.line = first;
+        v.lastLine = i;
         current->lastLine = i;
         auto same = std::find_if(current->values.begin(), current->values.end(),
                                  [&](const Value& o) { return SameName(o.name, v.name); });
@@ -380,14 +481,41 @@ std::string ValueLine(const Value& v, const ZktTextForm& form) {
         std::snprintf(hex, sizeof hex, "%08x", v.number);
         return line + "dword:" + hex;
     }
+    if (v.type != REG_SZ) {
+        char type[16];
+        std::snprintf(type, sizeof type,
+                      v.type == REG_BINARY ? "hex:" : "hex(%x):", static_cast<unsigned>(v.type));
+        line += type;
+        for (size_t i = 0; i < v.bytes.size(); ++i) {
+            char byte[4];
+            std::snprintf(byte, sizeof byte, i ? ",%02x" : "%02x",
+                          static_cast<unsigned char>(v.bytes[i]));
+            line += byte;
+        }
+        return line;
+    }
     return line + "sz:" + Quote(v.text, utf16);
+}
+
+// The words of lines first to last as one line, as Load joins a value's.
+std::string Whole(const std::string& text, const std::vector<Line>& lines, size_t first,
+                  size_t last) {
+    std::string whole = Words(text, lines[first]);
+    for (size_t i = first + 1; i <= last; ++i) {
+        whole.pop_back();
+        const std::string next = Words(text, lines[i]);
+        whole += next.substr(std::min(next.size(), next.find_first_not_of(" \t")));
+    }
+    return whole;
 }
 
 // Whether the file's line still says what the value holds.
 bool LineHolds(const std::string& line, const Value& v) {
     Value read;
     return ParseValue(line, read) && read.type == v.type &&
-           (v.type == REG_DWORD ? read.number == v.number : read.text == v.text);
+           (v.type == REG_DWORD ? read.number == v.number
+            : v.type == REG_SZ  ? read.text == v.text
+                                : read.bytes == v.bytes);
 }
 
 // Writes the store over the file it was read from, changing only what
@@ -430,11 +558,18 @@ bool Save(Hive hive, const Store& store) {
     for (size_t i = 0; i < lines.size(); ++i) {
         const Line& line = lines[i];
         const auto value = read.find(i);
-        if (value != read.end() && !LineHolds(Words(text, line), *value->second))
-            out +=
-                ValueLine(*value->second, store.form) + text.substr(line.end, line.next - line.end);
-        else
-            out.append(text, line.start, line.next - line.start);
+        // A value over several lines is one: replaced whole, or kept whole.
+        const size_t last = value != read.end() && value->second->lastLine != kNoLine
+                                ? std::max(i, value->second->lastLine)
+                                : i;
+        if (value != read.end() && !LineHolds(Whole(text, lines, i, last), *value->second)) {
+            out += ValueLine(*value->second, store.form) +
+                   text.substr(lines[last].end, lines[last].next - lines[last].end);
+            i = last;
+        } else {
+            out.append(text, line.start, lines[last].next - line.start);
+            i = last;
+        }
         const auto keys = after.find(i);
         if (keys != after.end())
             for (const KeyNode* k : keys->second)
@@ -472,7 +607,7 @@ public:
         // Every change is a rename, so the store is read whole without it.
         if (fLock == ZKT_SETTINGS_LOCK_REFUSED && !fExclusive)
             zkt_tell_skipped_file("the settings store's lock file", fPath.c_str(),
-                                  zkt_path_kind(fPath.c_str()),
+                                  zktport::LockFileKind(fPath).c_str(),
                                   "the settings store is read without it");
     }
     ~FolderLock() { zkt_settings_unlock(fLock); }
@@ -484,8 +619,8 @@ public:
     bool Lets(Hive hive) const {
         if (fLock != ZKT_SETTINGS_LOCK_REFUSED || !fExclusive)
             return true;
-        NoteFailure(HiveFile(hive), "its lock file " + fPath + " " + zktport::NoRegularFile(fPath),
-                    true);
+        NoteFailure(HiveFile(hive),
+                    "its lock file " + fPath + " " + zktport::LockFileRefusal(fPath), true);
         return false;
     }
 
@@ -556,7 +691,7 @@ extern "C" LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD, REGSAM access
     std::string path = JoinPath(base, subKey);
     FolderLock lock(false);
     Store store = Load(hive);
-    if (!KeyExists(store, path))
+    if (!KeyExists(store, path) && !AnswersIn(hive, path))
         return ERROR_FILE_NOT_FOUND;
     if (WantsWrite(access) && !Writable(hive))
         return ERROR_ACCESS_DENIED;
@@ -627,8 +762,12 @@ extern "C" LONG RegQueryValueExA(HKEY key, const char* name, DWORD* reserved, DW
             if (SameName(v.name, valueName))
                 value = &v;
     if (!value)
+        value = AnswerFor(hive, path, valueName);
+    if (!value)
         return ERROR_FILE_NOT_FOUND;
-    const DWORD needed = value->type == REG_DWORD ? 4 : static_cast<DWORD>(value->text.size() + 1);
+    const DWORD needed = value->type == REG_DWORD ? 4
+                         : value->type == REG_SZ  ? static_cast<DWORD>(value->text.size() + 1)
+                                                  : static_cast<DWORD>(value->bytes.size());
     if (type)
         *type = value->type;
     if (!data) {
@@ -643,8 +782,10 @@ extern "C" LONG RegQueryValueExA(HKEY key, const char* name, DWORD* reserved, DW
     if (value->type == REG_DWORD) {
         for (int i = 0; i < 4; ++i)
             data[i] = static_cast<BYTE>(value->number >> (8 * i));
-    } else {
+    } else if (value->type == REG_SZ) {
         std::memcpy(data, value->text.c_str(), needed);
+    } else if (needed > 0) {
+        std::memcpy(data, value->bytes.data(), needed);
     }
     *size = needed;
     return ERROR_SUCCESS;
@@ -685,6 +826,7 @@ extern "C" LONG RegSetValueExA(HKEY key, const char* name, DWORD, DWORD type, co
                              [&](const Value& o) { return SameName(o.name, v.name); });
     if (same != node.values.end()) {
         v.line = same->line;
+        v.lastLine = same->lastLine;
         *same = v;
     } else {
         node.values.push_back(v);
@@ -736,6 +878,29 @@ extern "C" void zkt_registry_hold_changes(int hold) {
         held.texts = std::move(held.before.back());
         held.before.pop_back();
     }
+}
+
+extern "C" void zkt_registry_answer_unset(HKEY root, const char* key, const char* name,
+                                          const char* text) {
+    if (root != HKEY_CLASSES_ROOT && root != HKEY_LOCAL_MACHINE)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(gLock);
+    const Hive hive = root == HKEY_CLASSES_ROOT ? kClassesRoot : kLocalMachine;
+    const std::string path = JoinPath("", key);
+    const std::string valueName = name ? name : "";
+    auto& answers = Answers();
+    answers.erase(std::remove_if(answers.begin(), answers.end(),
+                                 [&](const Unset& a) {
+                                     return a.hive == hive && SameName(a.path, path) &&
+                                            SameName(a.value.name, valueName);
+                                 }),
+                  answers.end());
+    if (!text)
+        return;
+    Value value;
+    value.name = valueName;
+    value.text = text;
+    answers.push_back(Unset{hive, path, value});
 }
 
 extern "C" int zkt_take_registry_failure(char* file, size_t fileSize, char* reason,

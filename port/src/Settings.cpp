@@ -24,7 +24,8 @@ std::string UserHome() {
     return user && *user ? std::string(user) : std::string();
 }
 
-// $ZKT_HOME, else $<xdg>/zkt, else ~/<fallback>/zkt; no trailing '/'.
+// $ZKT_HOME, else $<xdg>/zkt, else ~/<fallback>/zkt, from the working
+// folder where relative; no trailing '/'.
 // from names what gave it.
 std::string UserFolder(const char* xdg, const char* fallback, std::string* from = nullptr) {
     const char* home = std::getenv("ZKT_HOME");
@@ -48,8 +49,20 @@ std::string UserFolder(const char* xdg, const char* fallback, std::string* from 
     }
     if (from)
         *from = source;
+    // Taken as an absolute folder, so that every file of the run, and a
+    // path the engine keeps, names the same folder from any working folder.
+    if (folder[0] != '/') {
+        char working[PATH_MAX];
+        if (getcwd(working, sizeof working))
+            folder = std::string(working) + (working[1] ? "/" : "") + folder;
+    }
+    // "." steps name no folder of their own.
+    for (size_t at; (at = folder.find("/./")) != std::string::npos;)
+        folder.erase(at, 2);
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
+    if (folder.size() > 2 && folder.compare(folder.size() - 2, 2, "/.") == 0)
+        folder.erase(folder.size() - 2);
     return folder;
 }
 

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -573,6 +574,57 @@ bool ReplaceSettingsFile(const std::string& path, const std::string& bytes, std:
 
 } // namespace zktport
 
+namespace {
+
+std::mutex gLockWordsLock;
+
+// The words of each lock file refused, by its path; under gLockWordsLock.
+std::map<std::string, std::string>& LockWords() {
+    static auto* words = new std::map<std::string, std::string>;
+    return *words;
+}
+
+// What a link that leads to no file is, when path is one whose open
+// failed with error: "a dangling link to gone/x", "a loop of links".
+std::string BrokenLinkKind(const std::string& path, int error) {
+    struct stat link;
+    if ((error != ENOENT && error != ELOOP) || lstat(path.c_str(), &link) != 0 ||
+        !S_ISLNK(link.st_mode))
+        return std::string();
+    if (error == ELOOP)
+        return "a loop of links";
+    char target[4096];
+    const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+    return std::string("a dangling link") + (n > 0 ? " to " + std::string(target, size_t(n)) : "");
+}
+
+// Why the lock file at path, which is there, cannot be opened (error):
+// the words after its name.
+std::string LockRefusal(const std::string& path, int error) {
+    if (error == EISDIR || error == EINVAL)
+        return zktport::NoRegularFile(path);
+    const std::string broken = BrokenLinkKind(path, error);
+    if (!broken.empty())
+        return "is " + broken + ", not a regular file";
+    return std::string("cannot be opened: ") + std::strerror(error);
+}
+
+} // namespace
+
+std::string zktport::LockFileRefusal(const std::string& lockPath) {
+    std::lock_guard<std::mutex> hold(gLockWordsLock);
+    const auto words = LockWords().find(lockPath);
+    return words != LockWords().end() ? words->second : zktport::NoRegularFile(lockPath);
+}
+
+std::string zktport::LockFileKind(const std::string& lockPath) {
+    const char* kind = zkt_path_kind(lockPath.c_str());
+    if (kind)
+        return kind;
+    struct stat st;
+    return stat(lockPath.c_str(), &st) == 0 ? std::string() : BrokenLinkKind(lockPath, errno);
+}
+
 extern "C" int zkt_settings_lock(const char* lockPath, int exclusive) {
     if (!lockPath)
         return -1;
@@ -583,11 +635,25 @@ extern "C" int zkt_settings_lock(const char* lockPath, int exclusive) {
         lockPath, exclusive ? O_RDWR | O_CREAT | O_CLOEXEC : O_RDONLY | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int error = errno;
-        if (error != EISDIR && error != EINVAL)
+        struct stat there;
+        // Where none is there and none can be made, the folder takes no
+        // file, and the write that follows fails in its own words. One that
+        // is there and cannot be opened (a FIFO, a folder, a link to no
+        // file, a file of no write permission) locks nothing: a writer
+        // writes nothing, a reader reads without it.
+        const bool refused = error == EISDIR || error == EINVAL ||
+                             !BrokenLinkKind(lockPath, error).empty() ||
+                             (exclusive && lstat(lockPath, &there) == 0);
+        if (!refused)
             return -1;
+        const std::string words = LockRefusal(lockPath, error);
+        {
+            std::lock_guard<std::mutex> hold(gLockWordsLock);
+            LockWords()[lockPath] = words;
+        }
         // No change is written without the lock: the host is told why.
         if (exclusive)
-            NoteFailure(lockPath, "it " + zktport::NoRegularFile(lockPath));
+            NoteFailure(lockPath, "it " + words);
         errno = error;
         return ZKT_SETTINGS_LOCK_REFUSED;
     }
@@ -751,7 +817,7 @@ extern "C" int zkt_seed_user_options(char* why, size_t whySize) {
     const std::string lockPath = path + ".lock";
     ZktSettingsLock lock(lockPath.c_str(), true);
     if (lock.Refused()) {
-        zktport::CopyOut("its lock file " + lockPath + " " + zktport::NoRegularFile(lockPath) +
+        zktport::CopyOut("its lock file " + lockPath + " " + zktport::LockFileRefusal(lockPath) +
                              "; " + path + " is left as it is",
                          why, whySize);
         return 0;

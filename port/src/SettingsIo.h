@@ -32,4 +32,12 @@ std::string EncodeSettingsText(const ZktTextForm& form, const std::string& text)
 // zkt_take_settings_failure.
 bool ReplaceSettingsFile(const std::string& path, const std::string& bytes, std::string& why);
 
+// Why zkt_settings_lock refused the lock file at lockPath, for the words
+// after its name: "is a FIFO, not a regular file", "is a dangling link to
+// gone/x, not a regular file", "cannot be opened: Permission denied".
+std::string LockFileRefusal(const std::string& lockPath);
+// What stands at lockPath that no lock is had of ("a FIFO", "a link to a
+// folder", "a loop of links"); empty for a regular file or nothing.
+std::string LockFileKind(const std::string& lockPath);
+
 } // namespace zktport

@@ -322,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(Effects, EveryEffectPreset, ::testing::Range(0, kGroups
 
 TEST_P(EveryEffectPreset, RoundTripsByteForByteAndRendersAsItsSettings) {
     const ScratchFolder scratch;
-    SeedPresetSettings();
+    AnswerPresetSettings();
     const std::string in = scratch / "in.png";
     std::string error;
     ASSERT_TRUE(hostinput::WriteFrame(in, kWidth, kHeight, error)) << error;

@@ -7,6 +7,7 @@
 // length.
 #include "HostProcess.h"
 #include "ScratchFolder.h"
+#include "HostInputFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@ namespace fs = std::filesystem;
 
 const std::string kDir = ZKT_DELIVERABLE_DIR;
 const std::string kTree = "ZKT Presets 3.0 AE/ZKT Glow/";
+const std::string kRelative =
+    "is a relative path, naming a folder below whatever folder a command is run in";
 
 std::string Registry(const std::string& presetsLine) {
     return "# ZKT settings store\n[Software\\Vornak FX, Inc.\\Vornak Strata Ravarara 3.0]\n" +
@@ -58,6 +61,18 @@ TEST(RegistryFolders, PresetsValues) {
         {"\"Presets\"=sz:\"/dev/null\"", home, "\"/dev/null\" is a device, not a folder"},
         {"\"Presets\"=sz:\"" + fifo + "\"", home, "\"" + fifo + "\" is a FIFO, not a folder"},
         {"\"Presets\"=sz:\"" + file + "\"", home, "\"" + file + "\" is a file, not a folder"},
+        // A relative path would make the tree below each working folder.
+        {"\"Presets\"=sz:\".\"", home, "\".\" " + kRelative},
+        {"\"Presets\"=sz:\"   \"", home, "\"   \" " + kRelative},
+        {"\"Presets\"=sz:\"C:\\\\Presets\\\\x\"", home, "\"C:\\Presets\\x\" " + kRelative},
+        {"\"Presets\"=sz:\"~/pp\"", home, "\"~/pp\" " + kRelative},
+        // Other types, as the system's registry files write them.
+        {"\"Presets\"=hex(2):43,00,3a,00,5c,00,50,00,00,00", home,
+         "is of type 2 (REG_EXPAND_SZ, hex(2) in the store), not a folder's name", true},
+        {"\"Presets\"=hex(7):43,00,00,00,\\\n  00,00", home,
+         "is of type 7 (REG_MULTI_SZ, hex(7) in the store), not a folder's name", true},
+        {"\"Presets\"=hex:2f,74,6d,70", home,
+         "is of type 3 (REG_BINARY, hex in the store), not a folder's name", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line.substr(0, 40));
@@ -71,6 +86,8 @@ TEST(RegistryFolders, PresetsValues) {
         EXPECT_EQ(0, end.code) << end.err;
         EXPECT_TRUE(fs::is_regular_file(c.folder + "/" + kTree + "one.zkp")) << end.err;
         EXPECT_TRUE(fs::is_regular_file(c.folder + "/" + kTree + "two.zkp")) << end.err;
+        // The user's value stays the one line it was.
+        EXPECT_EQ(Registry(c.line), ScratchFolder::Read(home + "/registry/HKEY_LOCAL_MACHINE.reg"));
         if (c.said.empty()) {
             EXPECT_EQ("", end.err);
             continue;
@@ -90,6 +107,7 @@ TEST(RegistryFolders, PresetsValues) {
     }
     // A number's bytes never name a folder of the working directory.
     EXPECT_FALSE(fs::exists("\n"));
+    EXPECT_FALSE(fs::exists("ZKT Presets 3.0 AE"));
 }
 
 TEST(RegistryFolders, DocumentationValues) {
@@ -142,6 +160,87 @@ TEST(RegistryFolders, DocumentationValues) {
         EXPECT_NE(std::string::npos, told) << end.err;
         EXPECT_EQ(std::string::npos, end.err.find(warning, told + 1)) << end.err;
     }
+}
+
+// zkt-host's own folders follow each run's ZKT_HOME, taken from the working
+// folder where it is relative, and are never stored: a save from another
+// working folder, or into a copy of the settings folder, lands in the
+// ZKT_HOME of its run.
+TEST(RegistryFolders, ZktHomesOwnFoldersFollowEachRun) {
+    ScratchFolder scratch;
+    fs::create_directories(scratch / "a");
+    fs::create_directories(scratch / "b");
+    const std::string home = scratch / "a/home";
+    auto save = [&](const std::string& folder, const std::string& zktHome,
+                    const std::string& name) {
+        // The shell runs zkt-host in the working folder given.
+        const HostProcessEnd end = RunHostProcess(
+            "/bin/sh",
+            {"-c", "cd \"$0\" && exec \"$@\"", folder, ZKT_TEST_HOST, "--plugins", kDir, "event",
+             "ZKT Twirl", "--reply", "file-dialog=1:" + name, "--click", "1@30,22"},
+            {"ZKT_HOME=" + zktHome}, scratch / "out.txt", scratch / "err.txt");
+        EXPECT_EQ(0, end.code) << end.err;
+        EXPECT_EQ("", end.err);
+    };
+    const std::string tree = "/ZKT Presets 3.0 AE/ZKT Twirl/";
+    save(scratch / "a", "home", "mine.zkp");
+    save(scratch / "b", home, "second.zkp");
+    EXPECT_TRUE(fs::is_regular_file(home + tree + "mine.zkp"));
+    EXPECT_TRUE(fs::is_regular_file(home + tree + "second.zkp"));
+    fs::copy(home, scratch / "copy", fs::copy_options::recursive);
+    save(scratch / "b", scratch / "copy", "x.zkp");
+    EXPECT_TRUE(fs::is_regular_file(scratch / ("copy" + tree + "x.zkp")));
+    EXPECT_FALSE(fs::exists(home + tree + "x.zkp"));
+    EXPECT_FALSE(fs::exists(scratch / "b/home"));
+    // Nothing of the data folder is kept in the store.
+    const std::string store = ScratchFolder::Read(scratch / "copy/registry/HKEY_LOCAL_MACHINE.reg");
+    EXPECT_EQ(std::string::npos, store.find("Presets")) << store;
+}
+
+// A data folder whose preset folder is longer than the 255 bytes a path
+// holds is refused in words, and nothing is saved elsewhere (an ancestor,
+// a folder of a cut name); a render's private preset tree and copy in a
+// TMPDIR as long take their preset whole.
+TEST(RegistryFolders, LongDataFoldersAndTemporaryFolders) {
+    ScratchFolder scratch;
+    const std::string deep = scratch / (std::string(200, 'z') + "/" + std::string(150, 'y'));
+    fs::create_directories(deep);
+    const HostProcessEnd end =
+        RunHostProcess(ZKT_TEST_HOST,
+                       {"--plugins", kDir, "event", "ZKT Glow", "--reply", "file-dialog=1:p.zkp",
+                        "--click", "1@30,22"},
+                       {"ZKT_HOME=" + deep}, scratch / "out.txt", scratch / "err.txt");
+    const std::string folder = deep + "/" + kTree;
+    EXPECT_NE(std::string::npos,
+              end.err.find("The preset folder " + folder + " is " + std::to_string(folder.size()) +
+                           " bytes long, and a path holds at most 255: no preset is saved or "
+                           "loaded there. Let the data folder (ZKT_HOME, or XDG_DATA_HOME where "
+                           "ZKT_HOME is unset) have a shorter path."))
+        << end.err;
+    for (const auto& entry : fs::recursive_directory_iterator(scratch.path()))
+        EXPECT_NE(".zkp", entry.path().extension()) << entry.path();
+    EXPECT_FALSE(fs::exists(deep + "/ZKT Presets 3.0 AE"));
+
+    const std::string home = scratch / "home";
+    const HostProcessEnd saved =
+        RunHostProcess(ZKT_TEST_HOST,
+                       {"--plugins", kDir, "event", "ZKT Glow", "--set", "Glow Radius=30",
+                        "--reply", "file-dialog=1:g.zkp", "--click", "1@30,22"},
+                       {"ZKT_HOME=" + home}, scratch / "out.txt", scratch / "err.txt");
+    ASSERT_EQ(0, saved.code) << saved.err;
+    const std::string temporary = scratch / (std::string(200, 't') + "/" + std::string(100, 'u'));
+    fs::create_directories(temporary);
+    const std::string in = scratch / "in.png";
+    std::string error;
+    ASSERT_TRUE(hostinput::WriteFrame(in, 8, 6, error)) << error;
+    const HostProcessEnd render = RunHostProcess(
+        ZKT_TEST_HOST,
+        {"--plugins", kDir, "render", "ZKT Glow", "-i", in, "-o", scratch / "out.png", "--preset",
+         home + "/" + kTree + "g.zkp"},
+        {"ZKT_HOME=" + home, "TMPDIR=" + temporary}, scratch / "out.txt", scratch / "err.txt");
+    EXPECT_EQ(0, render.code) << render.err;
+    EXPECT_TRUE(fs::is_regular_file(scratch / "out.png"));
+    EXPECT_TRUE(fs::is_empty(temporary));
 }
 
 // A ZKT_HOME that no folder can have (a path past the system's 4095 bytes,

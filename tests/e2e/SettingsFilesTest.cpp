@@ -247,13 +247,15 @@ TEST(SettingsFiles, ARegistryFileIsWrittenThroughItsLink) {
     const std::string text =
         "# ZKT settings store\n# my note\n[Software\\Mine]\n\"Key\"=sz:\"value\"\n";
     Write(mine, text, 0600);
-    ASSERT_EQ(0, symlink("../mine.reg", (registry + "/HKEY_LOCAL_MACHINE.reg").c_str()));
-    const HostRun run = Host({"event", "ZKT Glow", "--draw", "1"});
+    ASSERT_EQ(0, symlink("../mine.reg", (registry + "/HKEY_CLASSES_ROOT.reg").c_str()));
+    // The save dialog keeps its folder in the store.
+    const HostRun run =
+        Host({"event", "ZKT Glow", "--reply", "file-dialog=1:p.zkp", "--click", "1@30,22"});
     EXPECT_EQ(0, run.code) << run.err;
-    EXPECT_TRUE(fs::is_symlink(registry + "/HKEY_LOCAL_MACHINE.reg"));
+    EXPECT_TRUE(fs::is_symlink(registry + "/HKEY_CLASSES_ROOT.reg"));
     const std::string written = Read(mine);
     EXPECT_EQ(0u, written.find(text)) << written;
-    EXPECT_EQ("", Contains(written, "\"Presets\"=sz:"));
+    EXPECT_EQ("", Contains(written, "[Vornak.FX\\DefaultSettingsPath]"));
     EXPECT_EQ(0600u, Mode(mine));
 }
 
@@ -399,22 +401,19 @@ TEST(SettingsFiles, TheOpenGLOptionsGoBeforeTheFirstGreaterKey) {
     }
 }
 
-const std::string kProductSection = "[Software\\Vornak FX, Inc.\\Vornak Strata Ravarara 3.0]";
-
 // A registry file saved as a registry export is, UTF-16 with its mark, is
-// read (the help button opens the user's manual folder) and the value
-// zkt-host seeds is added in its encoding and line end; a file that is no
-// text is named and left as it is.
+// read and the folder the save dialog keeps is added in its encoding and
+// line end; a file that is no text is named and left as it is.
 TEST(SettingsFiles, ARegistryFileIsReadAndWrittenInItsOwnEncoding) {
     RegistryHome home;
     const std::string registry = home.path() + "/registry";
     const std::string machine = registry + "/HKEY_LOCAL_MACHINE.reg";
+    const std::string classes = registry + "/HKEY_CLASSES_ROOT.reg";
     fs::create_directories(registry);
-    const std::string docs = home.path() + "/docs";
-    fs::create_directories(docs);
-    const std::string lines =
-        "# my note\r\n" + kProductSection + "\r\n\"Documentation\"=sz:\"" + docs + "\"\r\n";
-    const std::string seeded = "\"Presets\"=sz:\"" + home.path() + "\"\r\n";
+    const std::string lines = "# my note\r\n[Vornak.FX\\Mine]\r\n@=sz:\"mine\"\r\n";
+    // The folder the save dialog keeps, a new key at the end.
+    const std::string seeded = "[Vornak.FX\\DefaultSettingsPath]\r\n@=sz:\"" + home.path() +
+                               "/ZKT Presets 3.0 AE/ZKT Twirl/\"\r\n";
     const struct {
         const char* name;
         std::string file, written;
@@ -424,21 +423,24 @@ TEST(SettingsFiles, ARegistryFileIsReadAndWrittenInItsOwnEncoding) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Write(machine, c.file);
-        const HostRun run = Host({"event", "ZKT Twirl", "--click", "1@190,8"});
+        Write(classes, c.file);
+        const HostRun run =
+            Host({"event", "ZKT Twirl", "--reply", "file-dialog=1:p.zkp", "--click", "1@30,22"});
         EXPECT_EQ(0, run.code) << run.err;
-        EXPECT_EQ("", Contains(run.out, "shell open " + docs + "/ZKT Twirl.pdf\n"));
         EXPECT_EQ("", run.err);
-        EXPECT_EQ(c.written, Read(machine));
+        EXPECT_EQ(c.written, Read(classes));
+        fs::remove(home.path() + "/ZKT Presets 3.0 AE/ZKT Twirl/p.zkp");
     }
     const std::string utf32("\xFF\xFE\0\0#\0\0\0\n\0\0\0", 12);
-    Write(machine, utf32);
-    const HostRun run = Host({"event", "ZKT Twirl", "--click", "1@190,8"});
+    Write(classes, utf32);
+    const HostRun run =
+        Host({"event", "ZKT Twirl", "--reply", "file-dialog=1:q.zkp", "--click", "1@30,22"});
     EXPECT_EQ(0, run.code) << run.err;
     EXPECT_EQ("zkt-host: warning: a change to the settings store is not kept: cannot write " +
-                  machine + ": it is UTF-32 text; it is left as it is\n",
+                  classes + ": it is UTF-32 text; it is left as it is\n",
               run.err);
-    EXPECT_EQ(utf32, Read(machine));
+    EXPECT_EQ(utf32, Read(classes));
+    Write(machine, utf32);
     // A command that only reads it names it too: its values are not used.
     const std::string in = home.path() + "/in.png";
     std::string error;
@@ -459,7 +461,8 @@ TEST(SettingsFiles, ARefusedRegistryWriteIsToldOncePerFile) {
     ScratchFolder scratch;
     const std::string home = scratch / "home";
     const std::string registry = home + "/registry";
-    const std::string machine = registry + "/HKEY_LOCAL_MACHINE.reg";
+    // The save dialog keeps its folder there.
+    const std::string machine = registry + "/HKEY_CLASSES_ROOT.reg";
     // Long enough that its replacement passes a 1024-byte file-size limit.
     const std::string note = "# " + std::string(1200, 'n') + "\n";
     const struct {
@@ -480,7 +483,7 @@ TEST(SettingsFiles, ARefusedRegistryWriteIsToldOncePerFile) {
         {"a loop of links",
          [&] {
              ASSERT_EQ(0, symlink("loop.reg", machine.c_str()));
-             ASSERT_EQ(0, symlink("HKEY_LOCAL_MACHINE.reg", (registry + "/loop.reg").c_str()));
+             ASSERT_EQ(0, symlink("HKEY_CLASSES_ROOT.reg", (registry + "/loop.reg").c_str()));
          },
          std::strerror(ELOOP), 0},
         {"a link into a folder that is not there",
@@ -503,13 +506,15 @@ TEST(SettingsFiles, ARefusedRegistryWriteIsToldOncePerFile) {
         fs::create_directories(registry);
         Write(home + "/VornakFX ZKT.ini", kOn);
         c.make();
-        const HostProcessEnd end = RunHostProcess(
-            ZKT_TEST_HOST,
-            {"--plugins", ZKT_DELIVERABLE_DIR, "event", "ZKT Twirl", "--click", "1@190,8"},
-            {"ZKT_HOME=" + home}, scratch / "out.txt", scratch / "err.txt", c.limit);
+        const HostProcessEnd end =
+            RunHostProcess(ZKT_TEST_HOST,
+                           {"--plugins", ZKT_DELIVERABLE_DIR, "event", "ZKT Twirl", "--reply",
+                            "file-dialog=1:p.zkp", "--click", "1@30,22", "--reply",
+                            "file-dialog=1:q.zkp", "--click", "1@30,22"},
+                           {"ZKT_HOME=" + home}, scratch / "out.txt", scratch / "err.txt", c.limit);
         EXPECT_EQ(0, end.code) << end.err;
-        EXPECT_EQ("", Contains(Read(scratch / "out.txt"), "shell open https://www.vornakfx.com/"));
-        // Told once, though two values are seeded.
+        EXPECT_EQ("", Contains(Read(scratch / "out.txt"), "renamed 1 \"q.zkp\""));
+        // Told once, though two saves keep the folder.
         const std::string told = "zkt-host: warning: a change to the settings store is not "
                                  "kept: cannot write " +
                                  machine + ": " + c.reason + "\n";
@@ -524,11 +529,12 @@ TEST(SettingsFiles, ARefusedRegistryWriteIsToldOncePerFile) {
     }
 }
 
-// A lock file that is no regular file (a FIFO, a link to one, a folder)
-// makes no command wait: the settings store's is told and the store read
-// without it, a change to the store not kept; the user options' is told
-// by the seeding of the OpenGL options and by the dialog, whose choice is
-// not kept. The lock file stays as it was, and nothing is written.
+// A lock file that is no regular file (a FIFO, a link to one, a folder, a
+// dangling link, a loop of links) makes no command wait: the settings
+// store's is told and the store read without it, a change to the store not
+// kept; the user options' is told by the seeding of the OpenGL options and
+// by the dialog, whose choice is not kept. The lock file stays as it was,
+// and nothing is written.
 TEST(SettingsFiles, ALockFileThatIsNoRegularFileIsToldAndNeverWaitedOn) {
     ScratchFolder scratch;
     const std::string home = scratch / "home";
@@ -547,12 +553,19 @@ TEST(SettingsFiles, ALockFileThatIsNoRegularFileIsToldAndNeverWaitedOn) {
         {"a link to a FIFO",
          [&](const std::string& lock) { fs::create_symlink(scratch / "fifo", lock); }},
         {"a folder", [](const std::string& lock) { fs::create_directory(lock); }},
+        {"a dangling link to gone/x",
+         [](const std::string& lock) { fs::create_symlink("gone/x", lock); }},
+        {"a loop of links",
+         [](const std::string& lock) {
+             fs::create_symlink(lock + ".b", lock);
+             fs::create_symlink(lock, lock + ".b");
+         }},
     };
     const std::vector<std::vector<std::string>> commands = {
         {"render", "ZKT Twirl", "-i", in, "-o", scratch / "out.png"},
         {"params", "ZKT Twirl"},
-        // The help button seeds the store's "Documentation" value.
-        {"event", "ZKT Twirl", "--click", "1@190,8"},
+        // The save dialog keeps its folder in the store.
+        {"event", "ZKT Twirl", "--reply", "file-dialog=1:p.zkp", "--click", "1@30,22"},
     };
     auto run = [&](std::vector<std::string> words) {
         words.insert(words.begin(), {"--plugins", ZKT_DELIVERABLE_DIR});
@@ -567,6 +580,7 @@ TEST(SettingsFiles, ALockFileThatIsNoRegularFileIsToldAndNeverWaitedOn) {
             Write(options, kOn);
         make(lock);
     };
+    const std::string classes = registry + "/HKEY_CLASSES_ROOT.reg";
     const std::string storeLock = registry + "/.lock";
     const std::string optionsLock = options + ".lock";
     for (const auto& k : kinds) {
@@ -582,8 +596,8 @@ TEST(SettingsFiles, ALockFileThatIsNoRegularFileIsToldAndNeverWaitedOn) {
              "the settings store's lock file " + storeLock + " is not read: it" + notRegular +
                  "; the settings store is read without it\n",
              "zkt-host: warning: a change to the settings store is not kept: cannot write " +
-                 machine + ": its lock file " + storeLock + notRegular + "\n",
-             machine},
+                 classes + ": its lock file " + storeLock + notRegular + "\n",
+             classes},
             {optionsLock, false,
              "zkt-host: the OpenGL options cannot be added to the user options: its lock file " +
                  optionsLock + notRegular + "; " + options + " is left as it is\n",
@@ -611,8 +625,12 @@ TEST(SettingsFiles, ALockFileThatIsNoRegularFileIsToldAndNeverWaitedOn) {
                                             optionsLock + ": it is " + k.kind +
                                             ", not a regular file\n"));
         EXPECT_EQ(kOn, Read(options));
-        EXPECT_EQ(std::string(k.kind) == "a folder", fs::is_directory(optionsLock));
-        EXPECT_EQ(std::string(k.kind) != "a folder", fs::is_fifo(optionsLock));
+        std::error_code ec;
+        EXPECT_EQ(std::string(k.kind) == "a folder", fs::is_directory(optionsLock, ec));
+        EXPECT_EQ(std::string(k.kind).find("FIFO") != std::string::npos,
+                  fs::is_fifo(optionsLock, ec));
+        EXPECT_EQ(std::string(k.kind).find("link") != std::string::npos,
+                  fs::is_symlink(optionsLock, ec));
     }
 }
 

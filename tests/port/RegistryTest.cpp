@@ -458,6 +458,71 @@ TEST(Registry, HeldChangesAreReadButNeverWritten) {
               FileText(home.path() + "/registry/HKEY_CLASSES_ROOT.reg").find("@=sz:\"/written\""));
 }
 
+// Values of other types, as the system's registry files write them (one
+// continued over two lines among them), are answered with their type and
+// bytes, kept byte for byte by a change beside them, and a text set in
+// their place replaces them where they stand, continuation and all.
+TEST(Registry, ValuesOfOtherTypesAreAnsweredAndReplacedWhereTheyStand) {
+    RegistryHome home;
+    const std::string file = home.path() + "/registry/HKEY_LOCAL_MACHINE.reg";
+    zkt_make_folders((home.path() + "/registry").c_str());
+    const std::string head = "[K]\n\"e\"=hex(2):43,00,3a,00,00,00\n";
+    const std::string multi = "\"m\"=hex(7):61,00,\\\n  62,00\n";
+    const std::string tail = "\"b\"=hex:01,ff\n# mine\n";
+    std::ofstream(file, std::ios::binary) << head << multi << tail;
+    HKEY key = Create(HKEY_LOCAL_MACHINE, "K");
+    const struct {
+        const char* name;
+        DWORD type;
+        std::string bytes;
+    } values[] = {
+        {"e", REG_EXPAND_SZ, std::string("C\0:\0\0\0", 6)},
+        {"m", REG_MULTI_SZ, std::string("a\0b\0", 4)},
+        {"b", REG_BINARY, "\x01\xff"},
+    };
+    for (const auto& v : values) {
+        SCOPED_TRACE(v.name);
+        DWORD type = REG_NONE;
+        DWORD size = 0;
+        ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, v.name, nullptr, &type, nullptr, &size));
+        EXPECT_EQ(v.type, type);
+        std::string bytes(size, '?');
+        ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, v.name, nullptr, &type,
+                                                  reinterpret_cast<BYTE*>(bytes.data()), &size));
+        EXPECT_EQ(v.bytes, bytes);
+    }
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "new", 0, REG_SZ, Bytes("n"), 2));
+    EXPECT_EQ(head + multi + "\"b\"=hex:01,ff\n\"new\"=sz:\"n\"\n# mine\n", FileText(file));
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "M", 0, REG_SZ, Bytes("/p"), 3));
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "e", 0, REG_SZ, Bytes("/q"), 3));
+    RegCloseKey(key);
+    EXPECT_EQ("[K]\n\"e\"=sz:\"/q\"\n\"M\"=sz:\"/p\"\n\"b\"=hex:01,ff\n\"new\"=sz:\"n\"\n# mine\n",
+              FileText(file));
+    EXPECT_EQ("/p", Query(HKEY_LOCAL_MACHINE, "K", "m"));
+}
+
+// A host's answer for a value the store does not hold: read as if it were
+// there (its key opens), never written, and the store's own value, once
+// set, answered in its place.
+TEST(Registry, AnUnsetValueTakesTheHostsAnswerWhichIsNeverWritten) {
+    RegistryHome home;
+    const char* const path = "Software\\Maker\\Product";
+    zkt_registry_answer_unset(HKEY_LOCAL_MACHINE, path, "Presets", "/answered");
+    EXPECT_EQ("/answered", Query(HKEY_LOCAL_MACHINE, path, "presets"));
+    EXPECT_EQ("(no value)", Query(HKEY_LOCAL_MACHINE, path, "Other"));
+    EXPECT_EQ("(no key)", Query(HKEY_CLASSES_ROOT, path, "Presets"));
+    EXPECT_FALSE(std::ifstream(home.path() + "/registry").good()) << "nothing is made";
+    HKEY key = Create(HKEY_LOCAL_MACHINE, path);
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "Presets", 0, REG_SZ, Bytes("/mine"), 6));
+    RegCloseKey(key);
+    EXPECT_EQ("/mine", Query(HKEY_LOCAL_MACHINE, path, "Presets"));
+    zkt_registry_answer_unset(HKEY_LOCAL_MACHINE, path, "Presets", nullptr);
+    zkt_registry_answer_unset(HKEY_LOCAL_MACHINE, path, "Gone", "/x");
+    zkt_registry_answer_unset(HKEY_LOCAL_MACHINE, path, "Gone", nullptr);
+    EXPECT_EQ("(no value)", Query(HKEY_LOCAL_MACHINE, path, "Gone"));
+    EXPECT_EQ("/mine", Query(HKEY_LOCAL_MACHINE, path, "Presets"));
+}
+
 TEST(Settings, FolderFollowsTheEnvironment) {
     const char* keep = std::getenv("ZKT_HOME");
     const std::string kept = keep ? keep : "";
@@ -489,6 +554,15 @@ TEST(Settings, FolderFollowsTheEnvironment) {
         EXPECT_EQ(std::strlen(c.folder), zkt_settings_folder(out, sizeof out));
         EXPECT_STREQ(c.folder, out);
     }
+    // A relative folder is taken from the working folder, its "." steps
+    // dropped.
+    char working[4096];
+    ASSERT_NE(nullptr, getcwd(working, sizeof working));
+    setenv("ZKT_HOME", "./rel/./h/.", 1);
+    char whole[4200];
+    zkt_settings_folder(whole, sizeof whole);
+    EXPECT_EQ(std::string(working) + "/rel/h", whole);
+    setenv("ZKT_HOME", "", 1);
     char tiny[4];
     EXPECT_EQ(14u, zkt_settings_folder(tiny, sizeof tiny));
     EXPECT_STREQ("/h/", tiny);

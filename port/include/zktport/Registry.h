@@ -1,7 +1,9 @@
 // The settings store, in the manner of the Win32 registry calls: the two
 // hives HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT, each a text file in the
 // settings folder (Settings.h) under "registry/". Keys hold REG_SZ and
-// REG_DWORD values and a default value (a null or empty value name).
+// REG_DWORD values and a default value (a null or empty value name); a
+// value of another type that a file holds (hex:, hex(N):) is answered with
+// its type and bytes, and a change replaces it where it stands.
 // Key and value names match without regard to ASCII case and keep the case
 // they were created with; '\' separates key names.
 //
@@ -38,7 +40,14 @@ enum {
     KEY_ALL_ACCESS = 0xF003F
 };
 
-enum { REG_NONE = 0, REG_SZ = 1, REG_DWORD = 4 };
+enum {
+    REG_NONE = 0,
+    REG_SZ = 1,
+    REG_EXPAND_SZ = 2,
+    REG_BINARY = 3,
+    REG_DWORD = 4,
+    REG_MULTI_SZ = 7
+};
 enum { REG_OPTION_NON_VOLATILE = 0 };
 enum { REG_CREATED_NEW_KEY = 1, REG_OPENED_EXISTING_KEY = 2 };
 
@@ -80,6 +89,13 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* re
 // made since it began; holds nest. Lets a command that must leave the
 // settings as they were run code that remembers things in them.
 void zkt_registry_hold_changes(int hold);
+
+// Makes the REG_SZ text the answer for the value name (null: the default
+// value) of key (a path below root) while the store holds no such value,
+// for the rest of the process; null text withdraws it. The answer is never
+// written, and the key opens as one that is there: a host's own defaults,
+// which follow each run's folders and leave what the user set the user's.
+void zkt_registry_answer_unset(HKEY root, const char* key, const char* name, const char* text);
 
 // A file that could not be read (its values are not used) or that a
 // change could not be written to (a refused or failed write, a file that

@@ -15,11 +15,13 @@ extern "C" {
 
 // Takes an flock on lockPath, shared or exclusive, and waits for it;
 // answers the lock's handle, or -1 when there is no lock file (a shared
-// lock makes none) or it cannot be made (a read-only folder): the caller
-// goes on unlocked. A lock file that is no regular file (a FIFO, a device,
-// a folder) is never waited on: ZKT_SETTINGS_LOCK_REFUSED, errno EISDIR or
-// EINVAL; a reader may go on unlocked, a writer must write nothing (an
-// exclusive lock's refusal is noted for zkt_take_settings_failure).
+// lock makes none) or none can be made (a read-only folder, whose write
+// then fails in its own words): the caller goes on unlocked. A lock file
+// that is no regular file (a FIFO, a device, a folder, a dangling link, a
+// loop of links) is never waited on: ZKT_SETTINGS_LOCK_REFUSED; so is, for
+// a writer, one that is there and cannot be opened. A reader may go on
+// unlocked, a writer must write nothing (an exclusive lock's refusal is
+// noted for zkt_take_settings_failure).
 #define ZKT_SETTINGS_LOCK_REFUSED (-2)
 int zkt_settings_lock(const char* lockPath, int exclusive);
 void zkt_settings_unlock(int lock);
