@@ -17,6 +17,7 @@
 
 #include "zktport/DisabledRender.h"
 #include "zktport/FileKinds.h"
+#include "zktport/SettingsFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -560,6 +561,20 @@ int CheckOutput(const RenderRequest& request, const RenderPlan& plan, std::ostre
         else
             err << "zkt-host: -o " << path << " is " << kind
                 << ", not a regular file; give a PNG file or a #### / %04d pattern\n";
+        return 2;
+    }
+    // Nor a file the frame writer keeps as the user set it (read-only, of
+    // several names, in a folder that cannot be written), through any link.
+    for (const auto& [frame, path] : OutputFiles(request.output, plan.first, plan.last)) {
+        std::string target, why;
+        if (ZktSettingsTarget(path, target, why))
+            continue;
+        if (IsSequence(request.output))
+            err << "zkt-host: frame " << frame << ": -o " << request.output << " names " << path
+                << ", which cannot be written: " << why << "; nothing is written\n";
+        else
+            err << "zkt-host: -o " << path << " cannot be written: " << why
+                << "; nothing is written\n";
         return 2;
     }
     // Frames are written as PNG only: another name would hide what is in it.
