@@ -563,6 +563,15 @@ int CheckOutput(const RenderRequest& request, const RenderPlan& plan, std::ostre
                 << ", not a regular file; give a PNG file or a #### / %04d pattern\n";
         return 2;
     }
+    // Frames are written as PNG only: another name would hide what is in it.
+    if (LowerText(fs::path(request.output).extension().string()) != ".png") {
+        err << "zkt-host: -o " << request.output
+            << ": only PNG is written; give a name ending in .png\n";
+        return 2;
+    }
+    if (OverwritesAFileRead(request.output, plan.first, plan.last, request.input, request.layers,
+                            request.preset, err))
+        return 2;
     // Nor a file the frame writer keeps as the user set it (read-only, of
     // several names, in a folder that cannot be written), through any link.
     for (const auto& [frame, path] : OutputFiles(request.output, plan.first, plan.last)) {
@@ -577,15 +586,6 @@ int CheckOutput(const RenderRequest& request, const RenderPlan& plan, std::ostre
                 << "; nothing is written\n";
         return 2;
     }
-    // Frames are written as PNG only: another name would hide what is in it.
-    if (LowerText(fs::path(request.output).extension().string()) != ".png") {
-        err << "zkt-host: -o " << request.output
-            << ": only PNG is written; give a name ending in .png\n";
-        return 2;
-    }
-    if (OverwritesAFileRead(request.output, plan.first, plan.last, request.input, request.layers,
-                            request.preset, err))
-        return 2;
     return 0;
 }
 

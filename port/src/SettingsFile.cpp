@@ -482,20 +482,23 @@ void FreeTemporary(TemporarySlot* slot) {
         slot->state = kFree;
 }
 
-// Test hook: ZKT_TEST_HOLD_WRITE="NAME:FIFO" holds each write of a file
-// named NAME once its temporary is written and closed, before it takes the
-// file's place, until FIFO (opened for reading, which waits for a writer)
-// reads to its end; so that a test shows what a second writer or a stop
-// signal meets there without a race.
+// Test hook: ZKT_TEST_HOLD_WRITE="NAME:FIFO" holds the process's first
+// write of a file named NAME once its temporary is written and closed,
+// before it takes the file's place, until FIFO (opened for reading, which
+// waits for a writer) reads to its end; so that a test shows what a second
+// writer or a stop signal meets there without a race.
 void HoldForTest(const std::string& target) {
     static const std::string hold = [] {
         const char* value = std::getenv("ZKT_TEST_HOLD_WRITE");
         return std::string(value ? value : "");
     }();
+    static std::atomic<bool> held{false};
     const size_t colon = hold.find(':');
     const size_t slash = target.rfind('/');
-    if (colon == std::string::npos || target.compare(slash == std::string::npos ? 0 : slash + 1,
-                                                     std::string::npos, hold, 0, colon) != 0)
+    if (colon == std::string::npos ||
+        target.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, hold, 0,
+                       colon) != 0 ||
+        held.exchange(true))
         return;
     const int fd = open(hold.c_str() + colon + 1, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
