@@ -296,11 +296,14 @@ bool PngFrame::Write(const std::string& path, const PF_LayerDef& world, std::str
     // A link is written through to the file it leads to, the link kept, as
     // the settings files are; what their writer refuses (a read-only file,
     // one of several names) is refused here too.
+    // A folder fails the rename in the system's words, as before.
     std::string target, why;
-    if (!ZktSettingsTarget(path, target, why)) {
+    if (!ZktSettingsTarget(path, target, why) && errno != EISDIR) {
         error = "cannot write " + path + ": " + why;
         return false;
     }
+    if (target.empty())
+        target = path;
     // The frame goes to a temporary file beside the final one and is renamed
     // over it only once every byte is out: a failed write leaves no fragment
     // and keeps the frame a file of that name had.

@@ -573,10 +573,11 @@ int CheckOutput(const RenderRequest& request, const RenderPlan& plan, std::ostre
                             request.preset, err))
         return 2;
     // Nor a file the frame writer keeps as the user set it (read-only, of
-    // several names, in a folder that cannot be written), through any link.
+    // several names, in a folder that cannot be written), through any link;
+    // a later frame's folder fails that frame's write.
     for (const auto& [frame, path] : OutputFiles(request.output, plan.first, plan.last)) {
         std::string target, why;
-        if (ZktSettingsTarget(path, target, why))
+        if (ZktSettingsTarget(path, target, why) || errno == EISDIR)
             continue;
         if (IsSequence(request.output))
             err << "zkt-host: frame " << frame << ": -o " << request.output << " names " << path
