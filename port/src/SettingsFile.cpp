@@ -389,31 +389,36 @@ bool Resolve(const std::string& path, Target& target, std::string& why) {
     }
 }
 
-// Whether the target of path may be replaced, or made: a regular file
-// whose owner may write it, by its mode bits (root may write any file, yet
-// a file the user made read-only stays so), and that has one name only, as
-// a file put in its place would part its names and a write in place could
-// be read half done; in a folder that the process may write, as the new
-// file arrives there. False with errno and why.
-bool Replaceable(const Target& target, const std::string& path, std::string& why) {
+// Whether the file there may be replaced: a regular file whose owner may
+// write it, by its mode bits (root may write any file, yet a file the user
+// made read-only stays so), and that has one name only, as a file put in
+// its place would part its names and a write in place could be read half
+// done. False with errno and why.
+bool FileReplaceable(const Target& target, std::string& why) {
     const struct stat& st = target.st;
-    bool ok = true;
-    if (!target.exists) {
-    } else if (!IsFile(st, why)) {
-        ok = false;
-    } else if (!(st.st_mode & S_IWUSR)) {
+    if (!IsFile(st, why))
+        return false;
+    if (!(st.st_mode & S_IWUSR)) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
-        ok = Fail(EACCES, std::string("it is read-only: its mode is ") + mode, why);
-    } else if (faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
-        ok = Fail(errno, why);
-    } else if (st.st_nlink > 1) {
-        ok = Fail(EMLINK,
-                  "it has " + std::to_string(st.st_nlink) +
-                      " names (hard links), which a new file in its place would part; keep it "
-                      "under one name (a symbolic link may give it another)",
-                  why);
+        return Fail(EACCES, std::string("it is read-only: its mode is ") + mode, why);
     }
+    if (faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
+        return Fail(errno, why);
+    if (st.st_nlink > 1)
+        return Fail(EMLINK,
+                    "it has " + std::to_string(st.st_nlink) +
+                        " names (hard links), which a new file in its place would part; keep it "
+                        "under one name (a symbolic link may give it another)",
+                    why);
+    return true;
+}
+
+// Whether the target of path may be replaced, or made: a file that may be
+// replaced, or none, in a folder that the process may write, as the new
+// file arrives there. False with errno and why.
+bool Replaceable(const Target& target, const std::string& path, std::string& why) {
+    bool ok = !target.exists || FileReplaceable(target, why);
     // A folder that is not there fails the write in the system's words.
     std::string folder = FolderOf(target.path);
     if (folder.size() > 1)
