@@ -82,31 +82,8 @@ std::string FullPath(const FileDescriptor& file) {
     return path;
 }
 
-bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
-    // The old file stays whole until the new one is complete.
-    return zkt_settings_replace(path.c_str(), data, size) != 0;
-}
-
 std::string SystemReason(int error) {
     return std::strerror(error);
-}
-
-// Why the chosen file's folder takes no file; empty when it does. A file
-// that is there the writer refuses in its own words (a read-only file, by
-// its mode, for root as for any user).
-std::string WhyNotWritable(const std::string& path) {
-    std::error_code error;
-    if (fs::is_directory(path, error))
-        return SystemReason(EISDIR);
-    const fs::path parent = fs::path(path).parent_path();
-    const fs::file_status folder = fs::status(parent, error);
-    if (error)
-        return error.message();
-    if (!fs::is_directory(folder))
-        return SystemReason(ENOTDIR);
-    if (access(parent.c_str(), W_OK) != 0)
-        return SystemReason(errno);
-    return std::string();
 }
 
 // Why a file's bytes hold no preset, from the stream's status and the
@@ -174,6 +151,37 @@ bool ReadWhole(FileDescriptor& file, PresetParameters& preset, std::string& why,
 }
 
 } // namespace
+
+std::string WhyNoFileToWrite(const std::string& path) {
+    std::error_code error;
+    if (fs::is_directory(path, error))
+        return SystemReason(EISDIR);
+    const fs::path parent = fs::path(path).parent_path();
+    const fs::file_status folder = fs::status(parent, error);
+    if (error)
+        return error.message();
+    if (!fs::is_directory(folder))
+        return SystemReason(ENOTDIR);
+    std::string target, why;
+    return ZktSettingsTarget(path, target, why) ? std::string() : why;
+}
+
+bool WriteChosenFile(const std::string& path, const void* data, size_t size, SInt16 alertID) {
+    // The old file stays whole until the new one is complete.
+    if (zkt_write_chosen_file(path.c_str(), data, size))
+        return true;
+    const int error = errno;
+    if (error == EEXIST)
+        return false;
+    // The writer's words say more than errno (a read-only or linked file).
+    char failed[4096];
+    char reason[1024];
+    const bool told =
+        zkt_take_settings_failure(failed, sizeof failed, reason, sizeof reason) && path == failed;
+    PostDetailedErrorAlert(alertID,
+                           path + ": " + (told ? std::string(reason) : SystemReason(error)));
+    return false;
+}
 
 std::string WhyNoFileToRead(const std::string& path) {
     std::error_code error;
@@ -355,7 +363,7 @@ bool CBasePresetSelector::DoSaveFileDialog(CBasePresetItem* item, const SInt32* 
         return false;
 
     const std::string path = FullPath(file);
-    const std::string unwritable = WhyNotWritable(path);
+    const std::string unwritable = WhyNoFileToWrite(path);
     if (!unwritable.empty()) {
         PostDetailedErrorAlert(kWriteOpenAlert, path + ": " + unwritable);
         return false;
@@ -377,20 +385,11 @@ bool CBasePresetSelector::DoSaveFileDialog(CBasePresetItem* item, const SInt32* 
         DisposeHandleStruct(block);
         return false;
     }
-    const bool written =
-        WriteWholeFile(path, block->data, static_cast<size_t>(GetHandleStructSize(block)));
-    const int writeError = errno;
+    const bool written = WriteChosenFile(
+        path, block->data, static_cast<size_t>(GetHandleStructSize(block)), kWriteOpenAlert);
     DisposeHandleStruct(block);
-    if (!written) {
-        // The writer's words say more than errno (a read-only or linked file).
-        char failed[4096];
-        char reason[1024];
-        const bool told = zkt_take_settings_failure(failed, sizeof failed, reason, sizeof reason) &&
-                          path == failed;
-        PostDetailedErrorAlert(
-            kWriteOpenAlert, path + ": " + (told ? std::string(reason) : SystemReason(writeError)));
+    if (!written)
         return false;
-    }
     // Only a preset that was written names the row.
     unsigned char chosen[256];
     FileName(file, chosen);

@@ -151,6 +151,17 @@ protected:
 // device or a pipe); empty for a regular file.
 std::string WhyNoFileToRead(const std::string& path);
 
+// Why a save dialog's choice cannot be written, in the writer's words (a
+// folder, a read-only file or one of several names, a folder that cannot
+// be written); empty when it can.
+std::string WhyNoFileToWrite(const std::string& path);
+
+// Writes a file a save dialog chose, whole (zkt_write_chosen_file); false
+// after the alert alertID that names the file and why, or without one
+// when a file of that name came after the dialog and was kept for want of
+// a yes (zkt_take_kept_file tells the host).
+bool WriteChosenFile(const std::string& path, const void* data, size_t size, SInt16 alertID);
+
 // Reads a whole preset file into preset; true when its stream ends with
 // status 0 and shell, when given, takes its special blocks. A file that
 // fails leaves the preset as it was and, with why, says what is wrong with

@@ -8,6 +8,7 @@
 #include "PixelDepth.h"
 
 #include "zktport/FileKinds.h"
+#include "zktport/SettingsFile.h"
 
 #include <png.h>
 #include <spng.h>
@@ -292,11 +293,22 @@ bool PngFrame::Write(const std::string& path, const PF_LayerDef& world, std::str
             }
         }
     }
+    // A link is written through to the file it leads to, the link kept, as
+    // the settings files are; what their writer refuses (a read-only file,
+    // one of several names) is refused here too.
+    // A folder fails the rename in the system's words, as before.
+    std::string target, why;
+    if (!ZktSettingsTarget(path, target, why) && errno != EISDIR) {
+        error = "cannot write " + path + ": " + why;
+        return false;
+    }
+    if (target.empty())
+        target = path;
     // The frame goes to a temporary file beside the final one and is renamed
     // over it only once every byte is out: a failed write leaves no fragment
     // and keeps the frame a file of that name had.
     const std::string folder = [&] {
-        const std::string parent = std::filesystem::path(path).parent_path().string();
+        const std::string parent = std::filesystem::path(target).parent_path().string();
         return parent.empty() ? std::string(".") : parent;
     }();
     WriteStops plain;
@@ -310,7 +322,7 @@ bool PngFrame::Write(const std::string& path, const PF_LayerDef& world, std::str
     if (stop())
         return false;
     std::string temporary =
-        folder + "/." + std::filesystem::path(path).filename().string() + ".XXXXXX";
+        folder + "/." + std::filesystem::path(target).filename().string() + ".XXXXXX";
     const int fd = stops.MakeTemporary(temporary);
     if (fd < 0 && errno == ECANCELED && stop())
         return false;
@@ -398,7 +410,7 @@ bool PngFrame::Write(const std::string& path, const PF_LayerDef& world, std::str
         return failed("cannot write", errno);
     if (stop())
         return discard();
-    if (!stops.Rename(temporary, path)) {
+    if (!stops.Rename(temporary, target)) {
         if (errno == ECANCELED && stop())
             return discard();
         return failed("cannot write", errno);

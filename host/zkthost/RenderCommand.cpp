@@ -17,6 +17,7 @@
 
 #include "zktport/DisabledRender.h"
 #include "zktport/FileKinds.h"
+#include "zktport/SettingsFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -571,6 +572,21 @@ int CheckOutput(const RenderRequest& request, const RenderPlan& plan, std::ostre
     if (OverwritesAFileRead(request.output, plan.first, plan.last, request.input, request.layers,
                             request.preset, err))
         return 2;
+    // Nor a file the frame writer keeps as the user set it (read-only, of
+    // several names, in a folder that cannot be written), through any link;
+    // a later frame's folder fails that frame's write.
+    for (const auto& [frame, path] : OutputFiles(request.output, plan.first, plan.last)) {
+        std::string target, why;
+        if (ZktSettingsTarget(path, target, why) || errno == EISDIR)
+            continue;
+        if (IsSequence(request.output))
+            err << "zkt-host: frame " << frame << ": -o " << request.output << " names " << path
+                << ", which cannot be written: " << why << "; nothing is written\n";
+        else
+            err << "zkt-host: -o " << path << " cannot be written: " << why
+                << "; nothing is written\n";
+        return 2;
+    }
     return 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include "EffectInstance.h"
 
+#include "zktport/SettingsFile.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -169,7 +171,10 @@ void TellStop(int signal) {
     }
 }
 
+// Ends the process by the signal, as the system would, the settings files'
+// and presets' temporaries being written removed first.
 [[noreturn]] void EndBy(int signal) {
+    zkt_settings_remove_temporaries();
     struct sigaction dfl = {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);

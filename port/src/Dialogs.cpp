@@ -1,5 +1,6 @@
 #include "zktport/Dialogs.h"
 
+#include "SettingsIo.h"
 #include "Utf8.h"
 #include "WglWindows.h"
 
@@ -10,6 +11,7 @@
 #include "zktport/Resources.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -204,29 +206,46 @@ struct KeptFile {
 };
 KeptFile gKept;
 
-// A save dialog that prompts before overwriting asks, as the system does,
-// when the confirmed name is a regular file that exists and may be written
-// (a folder, FIFO or device is no file to replace, nor is a read-only file:
-// the writer refuses it in its own words, and a yes would only be refused);
-// false, with the file kept as it was, unless the answer is yes. Read-only
-// is the owner's write bit, as the file's attributes have it, so that root
-// is not asked either; or the process may not write it.
-bool MayReplace(const OPENFILENAMEA* ofn, bool save, const std::string& typed) {
-    if (!save || !(ofn->Flags & OFN_OVERWRITEPROMPT) || SeveralChosen(ofn, Split(typed)))
-        return true;
-    const std::string path = ChosenPath(ofn, typed);
+// The file a save dialog's yes was for, by its identity: a file put in its
+// place since is another, and asked about again.
+struct ConfirmedFile {
+    bool any = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+ConfirmedFile gConfirmed;
+
+// Asks, as the system does, before a save replaces the regular file at
+// path, when a yes could replace it (a folder, FIFO or device is no file to
+// replace, nor is a read-only file, one of several hard links or one in a
+// folder that cannot be written: the writer refuses it in its own words,
+// and a yes would only be refused); true without a question where there
+// is no such file. False, with the file kept as it was, unless the answer
+// is yes. Read-only is the owner's write bit, as the file's attributes have
+// it, so that root is not asked either; or the process may not write it.
+bool MayReplace(const std::string& path) {
     struct stat st;
-    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        !(st.st_mode & S_IWUSR) || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+    std::string why;
+    if (path.empty() || stat(path.c_str(), &st) != 0 || !zktport::SettingsReplaceable(path, why))
         return true;
     const bool answered = zkt_PendingReplies(ZKT_REPLY_MESSAGE_BOX) != 0;
     const std::string question = path + " already exists. Do you want to replace it?";
     if (zkt_ask("Confirm Save As", question.c_str(), kZktButtonsYesNo, kZktAlertIconWarning) ==
-        IDYES)
+        IDYES) {
+        Guard hold(gLock);
+        gConfirmed = ConfirmedFile{true, st.st_dev, st.st_ino};
         return true;
+    }
     Guard hold(gLock);
     gKept = KeptFile{true, answered, path};
     return false;
+}
+
+// A save dialog that prompts before overwriting asks of the confirmed name.
+bool MayReplace(const OPENFILENAMEA* ofn, bool save, const std::string& typed) {
+    if (!save || !(ofn->Flags & OFN_OVERWRITEPROMPT) || SeveralChosen(ofn, Split(typed)))
+        return true;
+    return MayReplace(ChosenPath(ofn, typed));
 }
 
 void CopySeen(char* out, const char* text, size_t length) {
@@ -278,6 +297,10 @@ BOOL RunFileDialog(OPENFILENAMEA* ofn, bool save) {
         return FALSE;
     }
     RecordSeen(ofn, save);
+    {
+        Guard hold(gLock);
+        gConfirmed = ConfirmedFile();
+    }
     if ((ofn->Flags & OFN_ENABLETEMPLATE) &&
         !FindResourceA(ofn->hInstance, ofn->lpTemplateName, RT_DIALOG)) {
         tExtendedError = CDERR_FINDRESFAILURE;
@@ -353,6 +376,31 @@ extern "C" int zkt_take_kept_file(char* out, size_t size, int* answered) {
         out[n] = 0;
     }
     return kept.pending ? 1 : 0;
+}
+
+extern "C" int zkt_write_chosen_file(const char* path, const void* data, size_t size) {
+    if (!path) {
+        errno = EINVAL;
+        return 0;
+    }
+    struct stat st;
+    bool confirmed = false;
+    if (stat(path, &st) == 0) {
+        Guard hold(gLock);
+        confirmed =
+            gConfirmed.any && gConfirmed.device == st.st_dev && gConfirmed.inode == st.st_ino;
+    }
+    if (confirmed || zkt_settings_create(path, data, size))
+        return confirmed ? zkt_settings_replace(path, data, size) : 1;
+    if (errno != EEXIST)
+        return 0;
+    // A file of the name came after the dialog: it is asked about as the
+    // dialog asks of one that is there.
+    if (!MayReplace(std::string(path))) {
+        errno = EEXIST;
+        return 0;
+    }
+    return zkt_settings_replace(path, data, size);
 }
 
 extern "C" DWORD CommDlgExtendedError(void) {

@@ -429,29 +429,47 @@ bool Resolve(const std::string& path, Target& target, std::string& why) {
     }
 }
 
-// Whether the target of path may be replaced: a regular file whose owner
-// may write it, by its mode bits (root may write any file, yet a file the
-// user made read-only stays so), and that has one name only, as a file put
-// in its place would part its names and a write in place could be read
-// half done. False with errno and why.
-bool Replaceable(const Target& target, const std::string& path, std::string& why) {
-    if (!target.exists)
-        return true;
+// Whether the file there may be replaced: a regular file whose owner may
+// write it, by its mode bits (root may write any file, yet a file the user
+// made read-only stays so), and that has one name only, as a file put in
+// its place would part its names and a write in place could be read half
+// done. False with errno and why.
+bool FileReplaceable(const Target& target, std::string& why) {
     const struct stat& st = target.st;
-    bool ok = true;
-    if (!IsFile(st, why)) {
-        ok = false;
-    } else if (!(st.st_mode & S_IWUSR)) {
+    if (!IsFile(st, why))
+        return false;
+    if (!(st.st_mode & S_IWUSR)) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
-        ok = Fail(EACCES, std::string("it is read-only: its mode is ") + mode, why);
-    } else if (faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
-        ok = Fail(errno, why);
-    } else if (st.st_nlink > 1) {
-        ok = Fail(EMLINK,
-                  "it has " + std::to_string(st.st_nlink) +
-                      " names (hard links), which a new file in its place would part; keep it "
-                      "under one name (a symbolic link may give it another)",
+        return Fail(EACCES, std::string("it is read-only: its mode is ") + mode, why);
+    }
+    if (faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
+        return Fail(errno, why);
+    if (st.st_nlink > 1)
+        return Fail(EMLINK,
+                    "it has " + std::to_string(st.st_nlink) +
+                        " names (hard links), which a new file in its place would part; keep it "
+                        "under one name (a symbolic link may give it another)",
+                    why);
+    return true;
+}
+
+// Whether the target of path may be replaced, or made: a file that may be
+// replaced, or none, in a folder that the process may write, as the new
+// file arrives there. False with errno and why.
+bool Replaceable(const Target& target, const std::string& path, std::string& why) {
+    bool ok = !target.exists || FileReplaceable(target, why);
+    // A folder that is not there fails the write in the system's words.
+    std::string folder = FolderOf(target.path);
+    if (folder.size() > 1)
+        folder.pop_back();
+    if (folder.empty())
+        folder = ".";
+    struct stat in;
+    if (ok && stat(folder.c_str(), &in) == 0 && S_ISDIR(in.st_mode) &&
+        faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        const int error = errno;
+        ok = Fail(error, "its folder " + folder + " cannot be written: " + std::strerror(error),
                   why);
     }
     if (!ok && target.path != path) {
@@ -475,11 +493,92 @@ bool Holds(const std::string& path, const char* data, size_t size) {
     return read && old.size() == size && std::memcmp(old.data(), data, size) == 0;
 }
 
-// zkt_settings_replace, with the words of a failure in why.
-bool ReplaceFile(const char* path, const char* data, size_t size, std::string& why) {
+// The temporaries being written now, for a stop signal's handler to
+// remove: a slot is taken (free -> filling), its path copied, then held
+// while the temporary may be there, and freed once it is renamed or
+// removed. Fixed buffers and lock-free flags only, as the handler may run
+// at any moment in any thread.
+constexpr int kFree = 0, kFilling = 1, kHeld = 2;
+struct TemporarySlot {
+    std::atomic<int> state{kFree};
+    char path[4097];
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+TemporarySlot gTemporaries[8];
+
+// The slot that holds temp; null when every slot is taken (the temporary
+// is then written unlisted) or the path is longer than any slot.
+TemporarySlot* HoldTemporary(const std::string& temp) {
+    if (temp.size() >= sizeof gTemporaries[0].path)
+        return nullptr;
+    for (TemporarySlot& slot : gTemporaries) {
+        int free = kFree;
+        if (!slot.state.compare_exchange_strong(free, kFilling))
+            continue;
+        std::memcpy(slot.path, temp.c_str(), temp.size() + 1);
+        slot.state = kHeld;
+        return &slot;
+    }
+    return nullptr;
+}
+
+void FreeTemporary(TemporarySlot* slot) {
+    if (slot)
+        slot->state = kFree;
+}
+
+// Test hook: ZKT_TEST_HOLD_WRITE="NAME:FIFO" holds the process's first
+// write of a file named NAME once its temporary is written and closed,
+// before it takes the file's place, until FIFO (opened for reading, which
+// waits for a writer) reads to its end; so that a test shows what a second
+// writer or a stop signal meets there without a race.
+void HoldForTest(const std::string& target) {
+    static const std::string hold = [] {
+        const char* value = std::getenv("ZKT_TEST_HOLD_WRITE");
+        return std::string(value ? value : "");
+    }();
+    static std::atomic<bool> held{false};
+    const size_t colon = hold.find(':');
+    const size_t slash = target.rfind('/');
+    if (colon == std::string::npos ||
+        target.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, hold, 0,
+                       colon) != 0 ||
+        held.exchange(true))
+        return;
+    const int fd = open(hold.c_str() + colon + 1, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    char byte;
+    while (read(fd, &byte, 1) > 0 || errno == EINTR) {
+    }
+    close(fd);
+}
+
+// Puts temp in target's place: over the file there, or, for a new file,
+// only where no file of that name came meanwhile (EEXIST), so that of two
+// writers making one name the second finds the first's file.
+bool Arrive(const std::string& temp, const std::string& target, bool onlyNew) {
+    if (!onlyNew)
+        return std::rename(temp.c_str(), target.c_str()) == 0;
+    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    // A file system without the exclusive rename still refuses a link
+    // onto a name that is there.
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+    if (link(temp.c_str(), target.c_str()) != 0)
+        return false;
+    unlink(temp.c_str());
+    return true;
+}
+
+// zkt_settings_write, with the words of a failure in why.
+bool ReplaceFile(const char* path, const char* data, size_t size, bool onlyNew, std::string& why) {
     Target target;
     if (!Resolve(path, target, why))
         return false;
+    if (onlyNew && target.exists)
+        return Fail(EEXIST, why);
     // A file that holds the bytes already is left alone, whatever it is.
     if (target.exists && S_ISREG(target.st.st_mode) && size_t(target.st.st_size) == size &&
         Holds(target.path, data, size))
@@ -491,9 +590,13 @@ bool ReplaceFile(const char* path, const char* data, size_t size, std::string& w
     static std::atomic<unsigned> counter{0};
     const std::string temp = target.path + ".tmp." + std::to_string(getpid()) + "." +
                              std::to_string(counter.fetch_add(1));
+    TemporarySlot* slot = HoldTemporary(temp);
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return Fail(errno, why);
+    if (fd < 0) {
+        const int error = errno;
+        FreeTemporary(slot);
+        return Fail(error, why);
+    }
     bool ok = true;
     if (target.exists) {
         // The file keeps its owner where the process may give it away
@@ -512,24 +615,32 @@ bool ReplaceFile(const char* path, const char* data, size_t size, std::string& w
         ok = false;
         error = errno;
     }
-    if (ok && std::rename(temp.c_str(), target.path.c_str()) != 0) {
+    if (ok)
+        HoldForTest(target.path);
+    if (ok && !Arrive(temp, target.path, onlyNew)) {
         ok = false;
         error = errno;
     }
-    if (ok)
+    if (ok) {
+        FreeTemporary(slot);
         return true;
+    }
     why = std::strerror(error);
     if (unlink(temp.c_str()) != 0)
         why += "; the temporary " + temp + " is left (it may be deleted)";
+    FreeTemporary(slot);
     errno = error;
     return false;
 }
 
 // ReplaceFile, a failure noted for the host.
-bool Replace(const char* path, const char* data, size_t size, std::string& why) {
-    if (ReplaceFile(path, data, size, why))
+bool Replace(const char* path, const char* data, size_t size, bool onlyNew, std::string& why) {
+    if (ReplaceFile(path, data, size, onlyNew, why))
         return true;
     const int error = errno;
+    // A name taken is the caller's to ask about, no failure.
+    if (error == EEXIST && onlyNew)
+        return false;
     NoteFailure(path, why);
     errno = error;
     return false;
@@ -569,7 +680,7 @@ std::string EncodeSettingsText(const ZktTextForm& form, const std::string& text)
 }
 
 bool ReplaceSettingsFile(const std::string& path, const std::string& bytes, std::string& why) {
-    return ReplaceFile(path.c_str(), bytes.data(), bytes.size(), why);
+    return ReplaceFile(path.c_str(), bytes.data(), bytes.size(), false, why);
 }
 
 } // namespace zktport
@@ -676,7 +787,45 @@ extern "C" int zkt_settings_replace(const char* path, const void* data, size_t s
         return 0;
     }
     std::string why;
-    return Replace(path, static_cast<const char*>(data), size, why) ? 1 : 0;
+    return Replace(path, static_cast<const char*>(data), size, false, why) ? 1 : 0;
+}
+
+extern "C" int zkt_settings_create(const char* path, const void* data, size_t size) {
+    if (!path || (size && !data)) {
+        errno = EINVAL;
+        return 0;
+    }
+    std::string why;
+    return Replace(path, static_cast<const char*>(data), size, true, why) ? 1 : 0;
+}
+
+extern "C" int zkt_settings_target(const char* path, char* target, size_t* targetSize, char* why,
+                                   size_t* whySize) {
+    Target found;
+    std::string words;
+    if (!path) {
+        errno = EINVAL;
+        return 0;
+    }
+    const bool ok = Resolve(path, found, words) && Replaceable(found, path, words);
+    const int error = errno;
+    auto copy = [](const std::string& text, char* out, size_t* size) {
+        if (!size)
+            return;
+        if (out && *size)
+            zktport::CopyOut(text, out, *size);
+        *size = text.size();
+    };
+    copy(ok ? found.path : std::string(), target, targetSize);
+    copy(ok ? std::string() : words, why, whySize);
+    errno = error;
+    return ok ? 1 : 0;
+}
+
+extern "C" void zkt_settings_remove_temporaries(void) {
+    for (TemporarySlot& slot : gTemporaries)
+        if (slot.state.load() == kHeld)
+            unlink(slot.path);
 }
 
 extern "C" const char* zkt_fresh_user_options(void) {
@@ -752,7 +901,7 @@ extern "C" int zkt_rewrite_settings_text(const char* path, const char* text, siz
         return 0;
     }
     const std::string encoded = zktport::EncodeSettingsText(form, std::string(text, size));
-    return Replace(path, encoded.data(), encoded.size(), why) ? 1 : 0;
+    return Replace(path, encoded.data(), encoded.size(), false, why) ? 1 : 0;
 }
 
 extern "C" int zkt_take_settings_failure(char* path, size_t pathSize, char* reason,
@@ -831,7 +980,7 @@ extern "C" int zkt_seed_user_options(char* why, size_t whySize) {
     if (added.empty())
         return 1;
     const std::string seeded = WithFreshOptions(text, form, added);
-    if (!Replace(path.c_str(), seeded.data(), seeded.size(), reason)) {
+    if (!Replace(path.c_str(), seeded.data(), seeded.size(), false, reason)) {
         zktport::CopyOut("cannot write " + path + ": " + reason, why, whySize);
         return 0;
     }

@@ -510,6 +510,67 @@ TEST(HostForms, AnOutputThatIsNoRegularFileIsRefused) {
     EXPECT_TRUE(fs::is_symlink(scratch / "null.png"));
 }
 
+// -o onto a file the user keeps as set: a read-only file and one of two
+// names (hard links) are refused in the preset writer's words, kept as
+// they were, each frame of a sequence looked at before any is written; a
+// symbolic link is written through, the file it leads to taking the frame
+// and the link kept.
+TEST(HostForms, AnOutputIsWrittenAsTheUserKeepsIt) {
+    ScratchFolder scratch;
+    const std::string in = Image(scratch, "in.png", 4, 3);
+    const std::string mine = "the user's picture";
+    const std::string readOnly = scratch.Write("ro.png", mine);
+    const std::string linked = scratch.Write("h1.png", mine);
+    fs::create_hard_link(linked, scratch / "h2.png");
+    const std::string frame2 = scratch.Write("s0002.png", mine);
+    for (const std::string& file : {readOnly, frame2})
+        fs::permissions(file,
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::create_directories(scratch / "review");
+    const std::string shot = scratch.Write("review/shot.png", mine);
+    const std::string latest = scratch / "latest.png";
+    fs::create_symlink("review/shot.png", latest);
+    const std::string kept = "it is read-only: its mode is 0444";
+    const std::string parted = "it has 2 names (hard links), which a new file in its place would "
+                               "part; keep it under one name (a symbolic link may give it another)";
+    const struct {
+        std::vector<std::string> output;
+        int code;
+        std::string said;
+    } cases[] = {
+        {{readOnly}, 2, "zkt-host: -o " + readOnly + " cannot be written: " + kept},
+        {{linked}, 2, "zkt-host: -o " + linked + " cannot be written: " + parted},
+        {{scratch / "s####.png", "--frames", "1-3"},
+         2,
+         "zkt-host: frame 2: -o " + scratch / "s####.png" + " names " + frame2 +
+             ", which cannot be written: " + kept},
+        {{latest}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output[0]);
+        std::vector<std::string> args = {"render", "ZKT Bright-Contr.aex", "-i", in, "-o"};
+        args.insert(args.end(), c.output.begin(), c.output.end());
+        const HostRun run = Host(args);
+        EXPECT_EQ(c.code, run.code) << run.err;
+        EXPECT_EQ(c.said.empty() ? "" : c.said + "; nothing is written\n", run.err);
+    }
+    for (const std::string& file : {readOnly, linked, frame2})
+        EXPECT_EQ(mine, ScratchFolder::Read(file)) << file;
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+              fs::status(readOnly).permissions());
+    EXPECT_EQ(2u, fs::hard_link_count(linked));
+    EXPECT_FALSE(fs::exists(scratch / "s0001.png"));
+    // The frame the link's file holds is the one a plain name takes.
+    ASSERT_EQ(0,
+              Host({"render", "ZKT Bright-Contr.aex", "-i", in, "-o", scratch / "plain.png"}).code);
+    EXPECT_TRUE(fs::is_symlink(latest));
+    EXPECT_EQ("review/shot.png", fs::read_symlink(latest).string());
+    EXPECT_EQ(ScratchFolder::Read(scratch / "plain.png"), ScratchFolder::Read(shot));
+    for (const std::string& folder : {scratch.path(), shot.substr(0, shot.rfind('/'))})
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_NE('.', entry.path().filename().string()[0]) << entry.path();
+}
+
 // A plug-in folder that is no folder (a file, a FIFO, a dangling link) is
 // said to be none by every command, never searched for the effect.
 TEST(HostForms, APluginFolderThatIsNoFolderIsSaidToBeNone) {

@@ -89,7 +89,9 @@ TEST_F(PresetFailure, ASaveThatFailsSaysWhereAndWhyAndKeepsTheHeadersName) {
         {"a name that is a folder", "taken.zkp",
          unwritable + Folder() + "taken.zkp: Is a directory\n", "", 0},
         {"a read-only folder", locked + "/x.zkp",
-         unwritable + locked + "/x.zkp: Permission denied\n", locked + "/x.zkp", 0},
+         unwritable + locked + "/x.zkp: its folder " + locked +
+             " cannot be written: Permission denied\n",
+         locked + "/x.zkp", 0},
         // A preset is some kilobytes; what the host writes besides is less
         // than one.
         {"a full device", "full.zkp", unwritable + Folder() + "full.zkp: File too large\n",

@@ -1,6 +1,7 @@
 // A preset saved onto a name that exists, as a user meets it through
 // zkt-host: the save dialog asks first and replaces the file only on a yes,
-// a read-only one is refused unasked; a preset tree whose link dangles is
+// one a yes could not replace is refused unasked, a name another save
+// takes meanwhile is asked about; a preset tree whose link dangles is
 // named once.
 #include "HostProcess.h"
 #include "ScratchFolder.h"
@@ -13,6 +14,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -163,40 +166,141 @@ TEST_F(PresetSave, ASaveOverAFileAsksAndReplacesItOnlyOnAYes) {
     EXPECT_EQ("", list.err);
 }
 
-// A save onto a read-only file (its owner's write bit clear) is refused
-// unasked, as a folder is, in the writer's words, whoever runs it: root
-// may write the file, yet what the user made read-only stays so. A yes
-// given before changes nothing.
-TEST_F(PresetSave, AReadOnlyFileIsRefusedUnasked) {
+// A save onto a file that a yes could not replace is refused unasked, in
+// the writer's words, as a folder is: a read-only file (its owner's write
+// bit clear: root may write it, yet what the user made read-only stays
+// so), the grain presets' alike; a file of two names, which a new file
+// would part; a file in a folder that cannot be written, which is named. A
+// yes given before changes nothing.
+TEST_F(PresetSave, AFileAYesCouldNotReplaceIsRefusedUnasked) {
     const std::string unwritable = "Vornak Strata Ravarara Error: Unable to write preset file. ";
+    const std::string gamma = "ZKT Levels Gamma";
+    const std::string locked = scratch / "locked";
     const struct {
-        std::string effect, click, name, said;
+        const char* what;
+        std::string effect, click, file, said;
     } cases[] = {
-        {"ZKT Levels Gamma", "1@30,22", "shot.zkp", ": it is read-only: its mode is 0444\n"},
-        {"ZKT Match Grain", "2@30,22", "look.zgs", ": Permission denied\n"},
+        {"a read-only preset", gamma, "1@30,22", Folder(gamma) + "shot.zkp",
+         ": it is read-only: its mode is 0444\n"},
+        {"a read-only grain preset", "ZKT Match Grain", "2@30,22",
+         Folder("ZKT Match Grain") + "look.zgs", ": it is read-only: its mode is 0444\n"},
+        {"a preset of two names", gamma, "1@30,22", Folder(gamma) + "linked.zkp",
+         ": it has 2 names (hard links), which a new file in its place would part; keep it "
+         "under one name (a symbolic link may give it another)\n"},
+        {"a preset in a folder that cannot be written", gamma, "1@30,22", locked + "/x.zkp",
+         ": its folder " + locked + " cannot be written: Permission denied\n"},
     };
     const std::string mine = "my own bytes\n";
     for (const auto& c : cases) {
+        // The superuser writes into any folder.
+        if (c.file.rfind(locked, 0) == 0 && geteuid() == 0)
+            continue;
         for (const bool yes : {false, true}) {
-            SCOPED_TRACE(c.name + (yes ? " with a yes" : ""));
-            const std::string file = Folder(c.effect) + c.name;
-            fs::create_directories(Folder(c.effect));
-            fs::remove(file);
-            std::ofstream(file, std::ios::binary) << mine;
-            fs::permissions(file,
-                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            SCOPED_TRACE(c.what + std::string(yes ? " with a yes" : ""));
+            const std::string other = scratch / "other-name.zkp";
+            fs::create_directories(fs::path(c.file).parent_path());
+            fs::permissions(fs::path(c.file).parent_path(), fs::perms::owner_all);
+            fs::remove(c.file);
+            fs::remove(other);
+            std::ofstream(c.file, std::ios::binary) << mine;
+            if (c.file == Folder(gamma) + "linked.zkp")
+                fs::create_hard_link(c.file, other);
+            else if (c.file.rfind(locked, 0) == 0)
+                fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+            else
+                fs::permissions(c.file, fs::perms::owner_read | fs::perms::group_read |
+                                            fs::perms::others_read);
             std::vector<std::string> words = {"event", c.effect, "--reply",
-                                              "file-dialog=1:" + c.name};
+                                              "file-dialog=1:" + c.file};
             if (yes)
                 words.insert(words.end(), {"--reply", "message-box=6"});
             words.insert(words.end(), {"--click", c.click});
             const EventRun run = Host(words);
             EXPECT_EQ(1, run.code) << run.out << run.err;
             EXPECT_EQ(std::string::npos, run.err.find("Confirm Save As")) << run.err;
-            EXPECT_EQ(1u, Count(run.err, unwritable + file + c.said)) << run.err;
+            EXPECT_EQ(1u, Count(run.err, unwritable + c.file + c.said)) << run.err;
             EXPECT_EQ(std::string::npos, run.out.find("renamed")) << run.out;
-            EXPECT_EQ(mine, ScratchFolder::Read(file));
+            EXPECT_EQ(mine, ScratchFolder::Read(c.file));
+            if (fs::exists(other)) {
+                EXPECT_EQ(2u, fs::hard_link_count(c.file));
+            }
         }
+    }
+    std::error_code none;
+    fs::permissions(locked, fs::perms::owner_all, none);
+}
+
+// Two saves of one new name at one moment (two artists on a shared folder):
+// the first held once its file is written, the second saves the name
+// meanwhile. The first then finds the name taken and asks, as a save onto
+// a file that is there does: unanswered, the second's preset stays and the
+// first says it is not made; on a yes the first's replaces it. No
+// temporary stays.
+TEST_F(PresetSave, TwoSavesOfOneNewNameMakeItOnceAndTheLaterAsks) {
+    const std::string gamma = "ZKT Levels Gamma";
+    auto words = [&](const std::string& value, const std::string& name,
+                     std::vector<std::string> replies) {
+        std::vector<std::string> w = {"event",          gamma,     "--set",
+                                      "Gamma=" + value, "--reply", "file-dialog=1:" + name};
+        w.insert(w.end(), replies.begin(), replies.end());
+        w.insert(w.end(), {"--click", "1@30,22"});
+        return w;
+    };
+    // What each of the two saves writes.
+    ASSERT_EQ(0, Host(words("2.2", "first.zkp", {})).code);
+    ASSERT_EQ(0, Host(words("0.5", "second.zkp", {})).code);
+    const std::string first = ScratchFolder::Read(Folder(gamma) + "first.zkp");
+    const std::string second = ScratchFolder::Read(Folder(gamma) + "second.zkp");
+    ASSERT_NE(first, second);
+
+    const struct {
+        const char* what;
+        std::string name;
+        std::vector<std::string> replies;
+        bool replaced;
+    } cases[] = {
+        {"unanswered", "race1.zkp", {}, false},
+        {"answered yes", "race2.zkp", {"--reply", "message-box=6"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = Folder(gamma) + c.name;
+        HeldWrite held(c.name, scratch / "hold");
+        const pid_t earlier = StartHostProcess(
+            ZKT_TEST_HOST,
+            [&] {
+                std::vector<std::string> w = words("2.2", c.name, c.replies);
+                w.insert(w.begin(), {"--plugins", kDir});
+                return w;
+            }(),
+            {"ZKT_HOME=" + Home(), held.Env()}, scratch / "held-out.txt", scratch / "held-err.txt");
+        ASSERT_TRUE(held.WaitHeld(earlier)) << ScratchFolder::Read(scratch / "held-err.txt");
+        ASSERT_FALSE(fs::exists(file));
+        const EventRun later = Host(words("0.5", c.name, {}));
+        EXPECT_EQ(0, later.code) << later.err;
+        EXPECT_NE(std::string::npos, later.out.find("renamed 1 \"" + c.name + "\"")) << later.out;
+        held.Release();
+        const HostProcessEnd end = FinishHostProcess(earlier, scratch / "held-err.txt");
+        const std::string out = ScratchFolder::Read(scratch / "held-out.txt");
+        EXPECT_EQ(1u, Count(end.err, "Confirm Save As: " + file +
+                                         " already exists. Do you want to replace it?\n"))
+            << end.err;
+        if (c.replaced) {
+            EXPECT_EQ(0, end.code) << end.err;
+            EXPECT_EQ(first, ScratchFolder::Read(file));
+        } else {
+            EXPECT_EQ(1, end.code) << end.err;
+            EXPECT_EQ(second, ScratchFolder::Read(file));
+            EXPECT_EQ(std::string::npos, out.find("renamed")) << out;
+            EXPECT_EQ(1u, Count(end.err, "zkt-host: the save is not made: " + file +
+                                             " already exists, and the question whether to "
+                                             "replace it had no answer (--reply message-box=6 "
+                                             "before the click answers yes)\n"))
+                << end.err;
+        }
+        for (const auto& entry : fs::directory_iterator(Folder(gamma)))
+            EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".tmp."))
+                << entry.path();
     }
 }
 

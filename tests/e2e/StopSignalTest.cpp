@@ -4,6 +4,7 @@
 // it wrote and how to finish it, then ends by that signal, so that a script
 // around it stops there.
 #include "HostInputFrame.h"
+#include "HostProcess.h"
 #include "PngImage.h"
 #include "ScratchFolder.h"
 #include "StopSignals.h"
@@ -1018,6 +1019,66 @@ TEST(StopSignal, ARunWaitingOnAFullPipeEndsWithinTheBoundOrAtTheSecondSignal) {
         EXPECT_EQ(std::vector<std::string>{"o0001.png"}, Entries(out));
         PngFrame whole;
         EXPECT_TRUE(whole.Read(out + "/o0001.png", error)) << error;
+    }
+}
+
+// A stop signal while a preset save or a dialog's options write is held
+// with its temporary written, before it takes the file's place: the
+// process ends by the signal, the temporary removed and the file as it
+// was.
+TEST(StopSignal, ASignalDuringASettingsWriteRemovesItsTemporary) {
+    ScratchFolder scratch;
+    const std::string home = scratch / "home";
+    const std::string presets = home + "/ZKT Presets 3.0 AE/ZKT Twirl";
+    const std::string options = "VornakFX ZKT.ini";
+    auto save = [](const std::string& angle) {
+        return std::vector<std::string>{"--plugins", kDir,
+                                        "event",     "ZKT Twirl",
+                                        "--set",     "Twirl Angle=" + angle,
+                                        "--reply",   "file-dialog=1:keep.zkp",
+                                        "--reply",   "message-box=6",
+                                        "--click",   "1@30,22"};
+    };
+    const std::string out = scratch / "out.txt", err = scratch / "err.txt";
+    ASSERT_EQ(0, RunHostProcess(ZKT_TEST_HOST, save("33"), {"ZKT_HOME=" + home}, out, err).code);
+    fs::create_directories(home);
+    std::ofstream(home + "/" + options) << "3 1\n4 268435456\n5 3\n";
+    const struct {
+        const char* what;
+        int signal;
+        std::vector<std::string> words;
+        std::string folder, name;
+    } cases[] = {
+        {"a save over a preset", SIGTERM, save("77"), presets, "keep.zkp"},
+        {"an options dialog's write",
+         SIGINT,
+         {"--plugins", kDir, "dialog", "ZKT Glint", "--reply", "dialog=2001:toggle", "--reply",
+          "dialog=1"},
+         home,
+         options},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = c.folder + "/" + c.name;
+        const std::string before = ScratchFolder::Read(file);
+        ASSERT_FALSE(before.empty());
+        HeldWrite held(c.name, scratch / "hold");
+        const pid_t child =
+            StartHostProcess(ZKT_TEST_HOST, c.words, {"ZKT_HOME=" + home, held.Env()}, out, err);
+        ASSERT_TRUE(held.WaitHeld(child)) << ScratchFolder::Read(err);
+        auto temporaries = [&] {
+            std::vector<std::string> found;
+            for (const std::string& name : Entries(c.folder))
+                if (name.rfind(c.name + ".tmp.", 0) == 0)
+                    found.push_back(name);
+            return found;
+        };
+        EXPECT_EQ(1u, temporaries().size());
+        kill(child, c.signal);
+        const HostProcessEnd end = FinishHostProcess(child, err);
+        EXPECT_EQ(c.signal, end.signal) << "exit " << end.code << ": " << end.err;
+        EXPECT_TRUE(temporaries().empty());
+        EXPECT_EQ(before, ScratchFolder::Read(file));
     }
 }
 

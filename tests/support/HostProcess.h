@@ -5,24 +5,28 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 struct HostProcessEnd {
-    int code = -1; // -1: it did not exit (a signal ended it)
+    int code = -1;  // -1: it did not exit (a signal ended it)
+    int signal = 0; // the signal that ended it; 0 when it exited
     std::string err;
 };
 
-// host ARGS with the environment env only, stdout into out and stderr into
-// errPath (read back). limit: a file-size limit, SIGXFSZ ignored as a
-// calling program may leave it; 0 for none.
-inline HostProcessEnd RunHostProcess(const std::string& host, std::vector<std::string> args,
-                                     std::vector<std::string> env, const std::string& out,
-                                     const std::string& errPath, rlim_t limit = 0) {
+// host ARGS started with the environment env only, stdout into out and
+// stderr into errPath; its process ID (-1 when it cannot start). limit: a
+// file-size limit, SIGXFSZ ignored as a calling program may leave it; 0
+// for none.
+inline pid_t StartHostProcess(const std::string& host, std::vector<std::string> args,
+                              std::vector<std::string> env, const std::string& out,
+                              const std::string& errPath, rlim_t limit = 0) {
     args.insert(args.begin(), host);
     std::vector<char*> argv, envp;
     for (std::string& a : args)
@@ -31,7 +35,6 @@ inline HostProcessEnd RunHostProcess(const std::string& host, std::vector<std::s
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    HostProcessEnd end;
     const pid_t child = fork();
     if (child == 0) {
         const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -48,11 +51,20 @@ inline HostProcessEnd RunHostProcess(const std::string& host, std::vector<std::s
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
+    return child;
+}
+
+// How a process StartHostProcess started ends, its stderr read back from
+// errPath.
+inline HostProcessEnd FinishHostProcess(pid_t child, const std::string& errPath) {
+    HostProcessEnd end;
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child)
         return end;
     if (WIFEXITED(status))
         end.code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        end.signal = WTERMSIG(status);
     FILE* said = std::fopen(errPath.c_str(), "rb");
     if (said) {
         char buffer[4096];
@@ -62,3 +74,57 @@ inline HostProcessEnd RunHostProcess(const std::string& host, std::vector<std::s
     }
     return end;
 }
+
+// StartHostProcess, waited for.
+inline HostProcessEnd RunHostProcess(const std::string& host, std::vector<std::string> args,
+                                     std::vector<std::string> env, const std::string& out,
+                                     const std::string& errPath, rlim_t limit = 0) {
+    return FinishHostProcess(
+        StartHostProcess(host, std::move(args), std::move(env), out, errPath, limit), errPath);
+}
+
+// A settings or preset write held once its temporary is written, before it
+// takes the file's place (the writer's test hook ZKT_TEST_HOLD_WRITE,
+// "NAME:FIFO"): the process given Env() holds its first write of a file named
+// name there until Release(), so that a test sees what a second writer or
+// a signal meets at that moment.
+class HeldWrite {
+public:
+    HeldWrite(const std::string& name, const std::string& fifo) : fName(name), fFifo(fifo) {
+        fMade = mkfifo(fifo.c_str(), 0600) == 0;
+    }
+    ~HeldWrite() {
+        Release();
+        unlink(fFifo.c_str());
+    }
+    HeldWrite(const HeldWrite&) = delete;
+    HeldWrite& operator=(const HeldWrite&) = delete;
+
+    std::string Env() const { return "ZKT_TEST_HOLD_WRITE=" + fName + ":" + fFifo; }
+    // Waits until the child holds its write (it opens the FIFO then); false
+    // when it ends first.
+    bool WaitHeld(pid_t child) {
+        while (fMade && fHolder < 0) {
+            fHolder = open(fFifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            siginfo_t ended = {};
+            if (fHolder < 0 &&
+                (waitid(P_PID, id_t(child), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+                 ended.si_pid != 0))
+                return false;
+            if (fHolder < 0)
+                usleep(1000);
+        }
+        return fHolder >= 0;
+    }
+    // The write goes on.
+    void Release() {
+        if (fHolder >= 0)
+            close(fHolder);
+        fHolder = -1;
+    }
+
+private:
+    std::string fName, fFifo;
+    bool fMade = false;
+    int fHolder = -1;
+};

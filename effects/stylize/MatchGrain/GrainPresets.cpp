@@ -102,11 +102,11 @@ void AEGrainPresetBase::SaveGrainPreset() {
     FileDescriptor file;
     if (!QuerySaveName(file))
         return;
-    errno = 0;
-    FileData data(file, FileOpen::kWriteAccess, kGrainFileType, kGrainFileCreator);
-    if (!data.IsOpen()) {
-        PostDetailedErrorAlert(kAlertWriteError,
-                               FullPath(file) + ": " + WhyNotOpened(FullPath(file)));
+    // Refused in the effect presets' words, before the grain is written.
+    const std::string path = FullPath(file);
+    const std::string unwritable = WhyNoFileToWrite(path);
+    if (!unwritable.empty()) {
+        PostDetailedErrorAlert(kAlertWriteError, path + ": " + unwritable);
         return;
     }
     HandleStruct* block = NewHandleStruct(0);
@@ -137,12 +137,9 @@ void AEGrainPresetBase::SaveGrainPreset() {
         }
         std::memset(block->data + written, 0, size_t(kGrainFileSize - written));
     }
-    // A write that fails (a full device) is said, never taken for a save.
-    errno = 0;
-    if (data.SetContent(block) != 0)
-        PostDetailedErrorAlert(kAlertWriteError,
-                               FullPath(file) + ": " +
-                                   (errno != 0 ? std::strerror(errno) : "it cannot be written"));
+    // Written whole as an effect preset is: a failure (a full device) is
+    // said, never taken for a save, and leaves the old file.
+    WriteChosenFile(path, block->data, size_t(GetHandleStructSize(block)), kAlertWriteError);
     DisposeHandleStruct(block);
 }
 

@@ -13,7 +13,8 @@
 // The dialog accepts whatever the script chose, whether a file or its folder
 // exists or not, with one exception: a save dialog with OFN_OVERWRITEPROMPT
 // whose confirmed name is a file that exists asks first, as the system
-// does: a Yes/No question (Alerts.h, answered from the message-box
+// does (unless a yes could not replace it: see zkt_settings_replace): a
+// Yes/No question (Alerts.h, answered from the message-box
 // channel) with the caption "Confirm Save As" and the text "PATH already
 // exists. Do you want to replace it?". Yes takes the name; no, any other
 // answer or none cancels the dialog (CommDlgExtendedError 0) and leaves
@@ -170,6 +171,16 @@ int zkt_last_file_dialog(ZktFileDialogSeen* out);
 // and whether the question had an answer (a no) or none: 1 once for the
 // last such dialog, 0 when there was none since the last take.
 int zkt_take_kept_file(char* out, size_t size, int* answered);
+
+// Writes the file the last save dialog chose, whole (SettingsFile.h): the
+// file its yes was for is replaced; any other name is made new
+// (zkt_settings_create), and where a file of that name came after the
+// dialog (another process's save of the same name) the dialog's question
+// is asked then, as of a file that was there: the file is replaced on a
+// yes only, and kept otherwise (zkt_take_kept_file tells). 1 when written;
+// 0 with errno: EEXIST for a file kept so, else the writer's
+// (zkt_take_settings_failure gives its words).
+int zkt_write_chosen_file(const char* path, const void* data, size_t size);
 
 // Messages to a dialog window. CDM_GETSPEC to a file dialog answers the
 // length of the typed selection (without a terminator) and copies it,

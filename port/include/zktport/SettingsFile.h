@@ -34,10 +34,35 @@ void zkt_settings_unlock(int lock);
 // where the process may give it). Refused, before anything is read or
 // written: anything but a regular file (EISDIR for a folder, EINVAL for a
 // FIFO, a device or a socket), a file without its owner's write bit
-// (EACCES, root too) and a file of several hard links (EMLINK), which a
-// replacement would part. 1 on success; 0 with errno set on failure, and
-// then path is as it was; zkt_take_settings_failure gives the words.
+// (EACCES, root too), a file of several hard links (EMLINK), which a
+// replacement would part, and a folder the process may not write (its
+// folder named). 1 on success; 0 with errno set on failure, and then path
+// is as it was; zkt_take_settings_failure gives the words.
 int zkt_settings_replace(const char* path, const void* data, size_t size);
+
+// zkt_settings_replace of a file that must be new: where path (or the file
+// its links lead to) is there, or a file of that name comes while the new
+// one is written (another process's save), nothing is written and the
+// answer is 0 with errno EEXIST, not noted as a failure; the new file
+// arrives by a rename that refuses an existing name (or a link, where the
+// file system has no such rename), so that of two writers of one new name
+// only one makes it.
+int zkt_settings_create(const char* path, const void* data, size_t size);
+
+// Where zkt_settings_replace writes path and whether it may, as it looks
+// before anything is written: 1 with the file path's links lead to (path
+// itself when it is no link) in target; 0 with errno and the refusal's
+// words in why. Each text is copied terminated and cut to the size its
+// size points to (either buffer may be null), and that size is set to the
+// text's whole length.
+int zkt_settings_target(const char* path, char* target, size_t* targetSize, char* why,
+                        size_t* whySize);
+
+// Removes the temporaries the writers above hold at this moment, for a
+// stop signal's handler before the process ends (async-signal-safe). A
+// process ended by SIGKILL leaves its temporary, NAME.tmp.PID.N beside
+// the file, which may be deleted.
+void zkt_settings_remove_temporaries(void);
 
 // The user options a settings folder starts with, as a host's installer
 // leaves them: the hardware was tested (3 1), 256 MiB of texture memory
@@ -120,6 +145,7 @@ int zkt_seed_user_options(char* why, size_t whySize);
 #ifdef __cplusplus
 }
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -145,6 +171,27 @@ inline bool ZktReadSettingsText(const char* path, std::string& text, ZktTextForm
     text.assign(read, length);
     std::free(read);
     return true;
+}
+
+// zkt_settings_target with whole texts: true with the file written in
+// target; false with errno and the words in why.
+inline bool ZktSettingsTarget(const std::string& path, std::string& target, std::string& why) {
+    target.assign(4096, '\0');
+    why.assign(1024, '\0');
+    for (;;) {
+        size_t targetSize = target.size(), whySize = why.size();
+        const int ok =
+            zkt_settings_target(path.c_str(), target.data(), &targetSize, why.data(), &whySize);
+        if (targetSize < target.size() && whySize < why.size()) {
+            const int error = errno;
+            target.resize(targetSize);
+            why.resize(whySize);
+            errno = error;
+            return ok != 0;
+        }
+        target.assign(targetSize + 1, '\0');
+        why.assign(whySize + 1, '\0');
+    }
 }
 
 // Holds a settings lock for one scope.
