@@ -209,8 +209,11 @@ TEST(PngOutput, ATemporaryThatCannotBeRemovedIsNamed) {
     std::string error;
     ASSERT_TRUE(PngFrame::Write(path, earlier.world, error)) << error;
     const std::string kept = Bytes(path);
+    // The writer's own folder and file: a file it may not write is refused
+    // before any temporary is made.
     if (uid) {
         ASSERT_EQ(0, chown(folder.c_str(), uid, uid));
+        ASSERT_EQ(0, chown(path.c_str(), uid, uid));
     }
     gStopAsks = 0;
     gStopAt = 0;
