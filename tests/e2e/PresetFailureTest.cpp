@@ -34,6 +34,17 @@ const std::string kEffect = "ZKT Match Grain";
 const std::string kLoad = "1@10,22";
 const std::string kSave = "1@30,22";
 
+// The two ways a row loads a preset: its button, answered by the file
+// dialog, and its menu's first item; row is the row's "N@" of a click.
+struct RowLoad {
+    const char* load;
+    std::vector<std::string> words;
+};
+std::vector<RowLoad> RowLoads(const std::string& path, const std::string& row = "1@") {
+    return {{"the button", {"--reply", "file-dialog=1:" + path, "--click", row + "10,22"}},
+            {"the menu", {"--reply", "popup-menu=1", "--click", row + "60,22"}}};
+}
+
 struct EventRun {
     int code = -1;
     std::string out;
@@ -524,13 +535,7 @@ TEST_F(ChooserShapes, AShapeIsReadAsItsRegionTypeByEveryLoad) {
             const std::string path = scratch.Write("bad.zkp", bad);
             std::ofstream(folder + "bad.zkp", std::ios::binary) << bad;
 
-            const struct {
-                const char* load;
-                std::vector<std::string> words;
-            } loads[] = {
-                {"the button", {"--reply", "file-dialog=1:" + path, "--click", at + "10,22"}},
-                {"the menu", {"--reply", "popup-menu=1", "--click", at + "60,22"}},
-            };
+            const std::vector<RowLoad> loads = RowLoads(path, at);
             for (const auto& load : loads) {
                 SCOPED_TRACE(load.load);
                 std::vector<std::string> words = {"event", c.effect};
@@ -593,13 +598,7 @@ TEST_F(ForeignPresets, TheMenuRefusesOneAsTheLoadButtonDoes) {
     const std::string said = "message \"This preset file is incompatible with the current "
                              "filter. " +
                              path + ": it holds the settings of ZKT Spotlight\"";
-    const struct {
-        const char* load;
-        std::vector<std::string> words;
-    } loads[] = {
-        {"the button", {"--reply", "file-dialog=1:" + path, "--click", kLoad}},
-        {"the menu", {"--reply", "popup-menu=1", "--click", "1@60,22"}},
-    };
+    const std::vector<RowLoad> loads = RowLoads(path);
     for (const auto& load : loads) {
         SCOPED_TRACE(load.load);
         fs::remove(scratch / "after.zkp");
@@ -654,13 +653,7 @@ TEST_F(ForeignPresets, ARowRefusesOneThatHoldsNothingForIt) {
         const std::string said = "message \"This preset file is incompatible with the current "
                                  "filter. " +
                                  path + ": it holds the settings of ZKT Cube\"";
-        const struct {
-            const char* load;
-            std::vector<std::string> words;
-        } loads[] = {
-            {"the button", {"--reply", "file-dialog=1:" + path, "--click", at + "10,22"}},
-            {"the menu", {"--reply", "popup-menu=1", "--click", at + "60,22"}},
-        };
+        const std::vector<RowLoad> loads = RowLoads(path, at);
         for (const auto& load : loads) {
             SCOPED_TRACE(load.load);
             fs::remove(scratch / "after.zkp");
@@ -704,13 +697,7 @@ TEST_F(ForeignPresets, OnlyTheChoosersPartOfOneIsTakenAndThatIsSaid) {
     const std::string said =
         "Vornak FX: " + path +
         ": it holds the settings of ZKT Uwirl; only its pixel chooser's settings are taken\n";
-    const struct {
-        const char* load;
-        std::vector<std::string> words;
-    } loads[] = {
-        {"the button", {"--reply", "file-dialog=1:" + path, "--click", kLoad}},
-        {"the menu", {"--reply", "popup-menu=1", "--click", "1@60,22"}},
-    };
+    const std::vector<RowLoad> loads = RowLoads(path);
     for (const auto& load : loads) {
         SCOPED_TRACE(load.load);
         fs::remove(scratch / "after.zkp");
