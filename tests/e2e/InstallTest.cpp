@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <link.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -24,6 +25,24 @@ namespace fs = std::filesystem;
 
 const std::string kBuild = ZKT_BUILD_DIR;
 const std::string kBuiltPlugins = ZKT_DELIVERABLE_DIR;
+
+// What LD_PRELOAD must name before a library of the build's: under
+// AddressSanitizer its runtime, which refuses to run unless it comes first.
+std::string PreloadedFirst() {
+    std::string runtime;
+#if defined(__SANITIZE_ADDRESS__)
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("/libasan.so") == std::string::npos)
+                return 0;
+            *static_cast<std::string*>(found) = name + ":";
+            return 1;
+        },
+        &runtime);
+#endif
+    return runtime;
+}
 
 // The build installed under prefix, as a user installs it.
 void Install(const ScratchFolder& scratch, const std::string& prefix) {
@@ -200,7 +219,7 @@ TEST(Install, UnderAWrapperTheFlagReachesTheEnginesThePluginRunsOn) {
     const std::string in = InputImage(scratch);
     const std::vector<std::string> lent = {
         "LD_LIBRARY_PATH=" + kBuiltPlugins,
-        "LD_PRELOAD=" + kBuiltPlugins + "/libzkt3engine8.so",
+        "LD_PRELOAD=" + PreloadedFirst() + kBuiltPlugins + "/libzkt3engine8.so",
     };
     for (const char* wrapper : {"fcp", "avx"}) {
         for (const std::vector<std::string>& command :
