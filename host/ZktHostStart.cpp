@@ -49,9 +49,7 @@ std::string OwnFolder() {
     const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0)
         return std::string();
-    const std::string self(buffer, static_cast<size_t>(n));
-    const size_t slash = self.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : self.substr(0, slash);
+    return zktport::FolderOfFile(std::string(buffer, static_cast<size_t>(n)));
 }
 
 // The folders the program may lie in, in order, from ZKT_HOST_PROGRAM_FOLDERS
@@ -82,9 +80,7 @@ std::string FindProgram(const std::string& here, std::string& words) {
     }
     // Named missing from the folders that are there; from each when none is.
     const std::vector<std::string>& named = there.empty() ? folders : there;
-    words = ZKT_HOST_PROGRAM " is missing from ";
-    for (size_t i = 0; i < named.size(); ++i)
-        words += (i == 0 ? "" : i + 1 == named.size() ? " and " : ", ") + named[i];
+    words = ZKT_HOST_PROGRAM " is missing from " + zktport::JoinedWords(named);
     return std::string();
 }
 

@@ -524,6 +524,27 @@ int PlanRender(const RenderRequest& request, RenderPlan& plan, std::ostream& err
     return 0;
 }
 
+// Tells the first of the run's output files that refusal gives words for
+// (what follows the file's name), true then: in a sequence "frame N: -o
+// PATTERN names PATH, which WORDS; nothing is written", else "-o PATH
+// WORDS" and advice.
+template <typename Refusal>
+bool RefuseAnOutputFile(const RenderRequest& request, const RenderPlan& plan, const char* advice,
+                        std::ostream& err, Refusal refusal) {
+    for (const auto& [frame, path] : OutputFiles(request.output, plan.first, plan.last)) {
+        const std::string words = refusal(path);
+        if (words.empty())
+            continue;
+        if (IsSequence(request.output))
+            err << "zkt-host: frame " << frame << ": -o " << request.output << " names " << path
+                << ", which " << words << "; nothing is written\n";
+        else
+            err << "zkt-host: -o " << path << " " << words << advice << "\n";
+        return true;
+    }
+    return false;
+}
+
 // Checks the output against the request before anything is loaded; 0, or
 // the exit code of a refusal.
 int CheckOutput(const RenderRequest& request, const RenderPlan& plan, std::ostream& err) {
@@ -550,19 +571,15 @@ int CheckOutput(const RenderRequest& request, const RenderPlan& plan, std::ostre
         return 2;
     // Nor is a FIFO, a device or a socket (or a link to one), which the
     // frame would replace: each frame of the run is looked at.
-    for (const auto& [frame, path] : OutputFiles(request.output, plan.first, plan.last)) {
-        std::error_code ec;
-        const char* kind = zkt_path_kind(path.c_str());
-        if (!kind || fs::is_directory(path, ec))
-            continue;
-        if (IsSequence(request.output))
-            err << "zkt-host: frame " << frame << ": -o " << request.output << " names " << path
-                << ", which is " << kind << ", not a regular file; nothing is written\n";
-        else
-            err << "zkt-host: -o " << path << " is " << kind
-                << ", not a regular file; give a PNG file or a #### / %04d pattern\n";
+    if (RefuseAnOutputFile(request, plan, "; give a PNG file or a #### / %04d pattern", err,
+                           [](const std::string& path) {
+                               std::error_code ec;
+                               const char* kind = zkt_path_kind(path.c_str());
+                               return !kind || fs::is_directory(path, ec)
+                                          ? std::string()
+                                          : "is " + std::string(kind) + ", not a regular file";
+                           }))
         return 2;
-    }
     // Frames are written as PNG only: another name would hide what is in it.
     if (LowerText(fs::path(request.output).extension().string()) != ".png") {
         err << "zkt-host: -o " << request.output
@@ -575,18 +592,13 @@ int CheckOutput(const RenderRequest& request, const RenderPlan& plan, std::ostre
     // Nor a file the frame writer keeps as the user set it (read-only, of
     // several names, in a folder that cannot be written), through any link;
     // a later frame's folder fails that frame's write.
-    for (const auto& [frame, path] : OutputFiles(request.output, plan.first, plan.last)) {
-        std::string target, why;
-        if (ZktSettingsTarget(path, target, why) || errno == EISDIR)
-            continue;
-        if (IsSequence(request.output))
-            err << "zkt-host: frame " << frame << ": -o " << request.output << " names " << path
-                << ", which cannot be written: " << why << "; nothing is written\n";
-        else
-            err << "zkt-host: -o " << path << " cannot be written: " << why
-                << "; nothing is written\n";
+    if (RefuseAnOutputFile(request, plan, "; nothing is written", err, [](const std::string& path) {
+            std::string target, why;
+            return ZktSettingsTarget(path, target, why) || errno == EISDIR
+                       ? std::string()
+                       : "cannot be written: " + why;
+        }))
         return 2;
-    }
     return 0;
 }
 

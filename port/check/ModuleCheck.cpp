@@ -58,18 +58,6 @@ std::string FileProblem(const std::string& path) {
            Number(extent.held) + " bytes the file holds";
 }
 
-std::string FolderOf(const std::string& file) {
-    const size_t slash = file.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
-}
-
-std::string Joined(const std::vector<std::string>& words) {
-    std::string text;
-    for (size_t i = 0; i < words.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == words.size() ? " and " : ", ") + words[i];
-    return text;
-}
-
 struct NameSearch {
     const char* name;
     bool wholePath;
@@ -151,7 +139,7 @@ std::string NeedsProblem(const std::string& path, std::set<std::string>& seen,
             std::vector<std::string> folders;
             for (const std::string& folder : needs.runPath)
                 folders.push_back(ShownFolder(folder));
-            std::string where = folders.empty() ? "" : " from " + Joined(folders);
+            std::string where = folders.empty() ? "" : " from " + JoinedWords(folders);
             if (!LibraryPathFolders().empty())
                 where += folders.empty() ? " from LD_LIBRARY_PATH's folders"
                                          : " and from LD_LIBRARY_PATH's folders";
@@ -163,7 +151,7 @@ std::string NeedsProblem(const std::string& path, std::set<std::string>& seen,
         if (problem.empty())
             problem = NeedsProblem(found.file, seen, load, check);
         if (!problem.empty()) {
-            const std::string folder = ShownFolder(FolderOf(found.file));
+            const std::string folder = ShownFolder(FolderOfFile(found.file));
             return "needs " + name + ", which " + problem +
                    (found.byLibraryPath ? " (in " + folder + ", by LD_LIBRARY_PATH)"
                     : check.nameFolders ? " (in " + folder + ")"
@@ -184,7 +172,7 @@ std::string ModuleProblem(const char* path, std::vector<std::string>& load,
     const std::string file = slash ? slash + 1 : path;
     if (const std::string problem = FileProblem(path); !problem.empty())
         return file + " " + problem +
-               (check.nameFolders ? " (in " + ShownFolder(FolderOf(path)) + ")" : "");
+               (check.nameFolders ? " (in " + ShownFolder(FolderOfFile(path)) + ")" : "");
     std::set<std::string> seen = {path};
     const std::string problem = NeedsProblem(path, seen, load, check);
     if (problem.empty())
@@ -212,6 +200,18 @@ const void* LoadedObject(const char* name, bool wholePath, std::string* file) {
     if (file)
         *file = search.found ? search.path : "";
     return search.found;
+}
+
+std::string FolderOfFile(const std::string& file) {
+    const size_t slash = file.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+}
+
+std::string JoinedWords(const std::vector<std::string>& words) {
+    std::string text;
+    for (size_t i = 0; i < words.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == words.size() ? " and " : ", ") + words[i];
+    return text;
 }
 
 } // namespace zktport

@@ -35,6 +35,13 @@ std::string ModuleProblem(const char* path, std::vector<std::string>& load,
 // system's own places would give it or nothing would.
 std::string LibraryFileFor(const char* path, const std::string& name);
 
+// The folder a file's path names it in: "." for a bare name, "/" for a
+// file of the root.
+std::string FolderOfFile(const std::string& file);
+
+// The words as a list: "a", "a and b", "a, b and c".
+std::string JoinedWords(const std::vector<std::string>& words);
+
 // A folder as the check's words name it: without "." and ".." steps and
 // trailing slashes.
 std::string ShownFolder(const std::string& folder);

@@ -390,8 +390,10 @@ extern "C" int zkt_write_chosen_file(const char* path, const void* data, size_t 
         confirmed =
             gConfirmed.any && gConfirmed.device == st.st_dev && gConfirmed.inode == st.st_ino;
     }
-    if (confirmed || zkt_settings_create(path, data, size))
-        return confirmed ? zkt_settings_replace(path, data, size) : 1;
+    if (confirmed)
+        return zkt_settings_replace(path, data, size);
+    if (zkt_settings_create(path, data, size))
+        return 1;
     if (errno != EEXIST)
         return 0;
     // A file of the name came after the dialog: it is asked about as the

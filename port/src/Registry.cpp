@@ -410,6 +410,13 @@ std::string Words(const std::string& text, const Line& line) {
     return words;
 }
 
+// A value's line whose '\' at its end goes on with the next line, next,
+// as one: the '\' dropped, next without its leading blanks.
+void Continue(std::string& whole, const std::string& next) {
+    whole.pop_back();
+    whole += next.substr(std::min(next.size(), next.find_first_not_of(" \t")));
+}
+
 Store Load(Hive hive) {
     Store store;
     const auto held = TheHeld().texts.find(hive);
@@ -453,11 +460,8 @@ Store Load(Hive hive) {
         Value v;
         const size_t first = i;
         std::string whole = line;
-        while (whole.back() == '\\' && i + 1 < store.lines.size() && IsBytesLine(whole)) {
-            whole.pop_back();
-            const std::string next = Words(store.text, store.lines[++i]);
-            whole += next.substr(std::min(next.size(), next.find_first_not_of(" \t")));
-        }
+        while (whole.back() == '\\' && i + 1 < store.lines.size() && IsBytesLine(whole))
+            Continue(whole, Words(store.text, store.lines[++i]));
         if (!current || !ParseValue(whole, v))
             continue;
         v.line = first;
@@ -501,11 +505,8 @@ std::string ValueLine(const Value& v, const ZktTextForm& form) {
 std::string Whole(const std::string& text, const std::vector<Line>& lines, size_t first,
                   size_t last) {
     std::string whole = Words(text, lines[first]);
-    for (size_t i = first + 1; i <= last; ++i) {
-        whole.pop_back();
-        const std::string next = Words(text, lines[i]);
-        whole += next.substr(std::min(next.size(), next.find_first_not_of(" \t")));
-    }
+    for (size_t i = first + 1; i <= last; ++i)
+        Continue(whole, Words(text, lines[i]));
     return whole;
 }
 

@@ -572,7 +572,8 @@ bool Arrive(const std::string& temp, const std::string& target, bool onlyNew) {
     return true;
 }
 
-// zkt_settings_write, with the words of a failure in why.
+// zkt_settings_replace, or zkt_settings_create where onlyNew, with the
+// words of a failure in why.
 bool ReplaceFile(const char* path, const char* data, size_t size, bool onlyNew, std::string& why) {
     Target target;
     if (!Resolve(path, target, why))

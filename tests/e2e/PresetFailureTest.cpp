@@ -573,7 +573,37 @@ TEST_F(ChooserShapes, AShapeIsReadAsItsRegionTypeByEveryLoad) {
 // Another effect's preset in the effect's own folder: its menu refuses it
 // as the load button does, in the same words, exit 1, the settings as
 // they were (no value of it is the effect's).
-class ForeignPresets : public HostRuns<::testing::Test> {};
+class ForeignPresets : public HostRuns<::testing::Test> {
+protected:
+    // The event of start, then load's words, then a save of the settings
+    // by the header to saved.
+    EventRun LoadThenSave(std::vector<std::string> start, const std::vector<std::string>& load,
+                          const std::string& saved) {
+        start.insert(start.end(), load.begin(), load.end());
+        start.insert(start.end(), {"--reply", "file-dialog=1:" + saved, "--click", kSave});
+        return Host(start);
+    }
+
+    // Each of a row's loads of path (row: its "N@") after start is refused
+    // in the header's words for effect's preset: exit 1, nothing changed,
+    // the settings saved after it those of own.
+    void ExpectEveryLoadRefused(const std::vector<std::string>& start, const std::string& path,
+                                const std::string& row, const std::string& effect,
+                                const std::string& own) {
+        const std::string said = "message \"This preset file is incompatible with the current "
+                                 "filter. " +
+                                 path + ": it holds the settings of " + effect + "\"";
+        for (const RowLoad& load : RowLoads(path, row)) {
+            SCOPED_TRACE(load.load);
+            fs::remove(scratch / "after.zkp");
+            const EventRun refused = LoadThenSave(start, load.words, scratch / "after.zkp");
+            EXPECT_EQ(1, refused.code) << refused.out << refused.err;
+            EXPECT_EQ(1u, Count(refused.out, said)) << refused.out;
+            EXPECT_EQ(std::string::npos, refused.out.find("changed")) << refused.out;
+            EXPECT_EQ(own, ScratchFolder::Read(scratch / "after.zkp"));
+        }
+    }
+};
 
 TEST_F(ForeignPresets, TheMenuRefusesOneAsTheLoadButtonDoes) {
     ASSERT_EQ(0, Host({"event", "ZKT Spotlight", "--set", "Intensity=80", "--set",
@@ -582,32 +612,13 @@ TEST_F(ForeignPresets, TheMenuRefusesOneAsTheLoadButtonDoes) {
     std::string spotlight;
     ASSERT_FALSE(SavedFolder("sp.zkp", spotlight).empty());
     const std::vector<std::string> tritone = {"event", "ZKT Tritone", "--set", "Repeats=3"};
-    auto run = [&](std::vector<std::string> load, const std::string& saved) {
-        std::vector<std::string> words = tritone;
-        words.insert(words.end(), load.begin(), load.end());
-        words.insert(words.end(), {"--reply", "file-dialog=1:" + saved, "--click", kSave});
-        return Host(words);
-    };
-    ASSERT_EQ(0, run({}, "own.zkp").code);
+    ASSERT_EQ(0, LoadThenSave(tritone, {}, "own.zkp").code);
     std::string own;
     const std::string folder = SavedFolder("own.zkp", own);
     ASSERT_FALSE(folder.empty());
     const std::string path = scratch.Write("home/ZKT Presets 3.0 AE/ZKT Tritone/sp.zkp", spotlight);
     ASSERT_EQ(folder + "sp.zkp", path);
-
-    const std::string said = "message \"This preset file is incompatible with the current "
-                             "filter. " +
-                             path + ": it holds the settings of ZKT Spotlight\"";
-    const std::vector<RowLoad> loads = RowLoads(path);
-    for (const auto& load : loads) {
-        SCOPED_TRACE(load.load);
-        fs::remove(scratch / "after.zkp");
-        const EventRun refused = run(load.words, scratch / "after.zkp");
-        EXPECT_EQ(1, refused.code) << refused.out << refused.err;
-        EXPECT_EQ(1u, Count(refused.out, said)) << refused.out;
-        EXPECT_EQ(std::string::npos, refused.out.find("changed")) << refused.out;
-        EXPECT_EQ(own, ScratchFolder::Read(scratch / "after.zkp"));
-    }
+    ExpectEveryLoadRefused(tritone, path, "1@", "ZKT Spotlight", own);
 }
 
 // A chooser's row and a gradient's row given another effect's preset that
@@ -631,12 +642,7 @@ TEST_F(ForeignPresets, ARowRefusesOneThatHoldsNothingForIt) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.effect);
         const std::string at = std::to_string(r.row) + "@";
-        auto run = [&](std::vector<std::string> load, const std::string& saved) {
-            std::vector<std::string> words = {"event", r.effect, "--set", r.set};
-            words.insert(words.end(), load.begin(), load.end());
-            words.insert(words.end(), {"--reply", "file-dialog=1:" + saved, "--click", kSave});
-            return Host(words);
-        };
+        const std::vector<std::string> start = {"event", r.effect, "--set", r.set};
         // The row's own folder, from a save through it.
         ASSERT_EQ(0, Host({"event", r.effect, "--reply", "file-dialog=1:row.zkp", "--click",
                            at + "30,22"})
@@ -644,25 +650,12 @@ TEST_F(ForeignPresets, ARowRefusesOneThatHoldsNothingForIt) {
         std::string row;
         const std::string folder = SavedFolder("row.zkp", row);
         ASSERT_FALSE(folder.empty());
-        ASSERT_EQ(0, run({}, "own.zkp").code);
+        ASSERT_EQ(0, LoadThenSave(start, {}, "own.zkp").code);
         std::string own;
         ASSERT_FALSE(SavedFolder("own.zkp", own).empty());
         const std::string path = folder + "c.zkp";
         std::ofstream(path, std::ios::binary) << cube;
-
-        const std::string said = "message \"This preset file is incompatible with the current "
-                                 "filter. " +
-                                 path + ": it holds the settings of ZKT Cube\"";
-        const std::vector<RowLoad> loads = RowLoads(path, at);
-        for (const auto& load : loads) {
-            SCOPED_TRACE(load.load);
-            fs::remove(scratch / "after.zkp");
-            const EventRun refused = run(load.words, scratch / "after.zkp");
-            EXPECT_EQ(1, refused.code) << refused.out << refused.err;
-            EXPECT_EQ(1u, Count(refused.out, said)) << refused.out;
-            EXPECT_EQ(std::string::npos, refused.out.find("changed")) << refused.out;
-            EXPECT_EQ(own, ScratchFolder::Read(scratch / "after.zkp"));
-        }
+        ExpectEveryLoadRefused(start, path, at, "ZKT Cube", own);
         fs::remove(path);
     }
 }
@@ -672,19 +665,14 @@ TEST_F(ForeignPresets, ARowRefusesOneThatHoldsNothingForIt) {
 // load says so, naming the effect: Twirl Angle stays as it was.
 TEST_F(ForeignPresets, OnlyTheChoosersPartOfOneIsTakenAndThatIsSaid) {
     const std::vector<std::string> chooser = {"--set", "Shape=3", "--set", "Region Blend=50"};
-    auto save = [&](std::vector<std::string> sets, const std::string& name) {
-        std::vector<std::string> words = {"event", "ZKT Twirl"};
-        words.insert(words.end(), sets.begin(), sets.end());
-        words.insert(words.end(), {"--reply", "file-dialog=1:" + name, "--click", kSave});
-        return Host(words);
-    };
+    const std::vector<std::string> twirlEvent = {"event", "ZKT Twirl"};
     std::vector<std::string> all = chooser;
     all.insert(all.end(), {"--set", "Twirl Angle=45"});
-    ASSERT_EQ(0, save(all, "t.zkp").code);
+    ASSERT_EQ(0, LoadThenSave(twirlEvent, all, "t.zkp").code);
     std::string twirl;
     const std::string folder = SavedFolder("t.zkp", twirl);
     ASSERT_FALSE(folder.empty());
-    ASSERT_EQ(0, save(chooser, "chooser.zkp").code);
+    ASSERT_EQ(0, LoadThenSave(twirlEvent, chooser, "chooser.zkp").code);
     std::string taken;
     ASSERT_FALSE(SavedFolder("chooser.zkp", taken).empty());
     // The effect's name, "ZKT Twirl" after its length byte, read "ZKT Uwirl".
@@ -697,15 +685,10 @@ TEST_F(ForeignPresets, OnlyTheChoosersPartOfOneIsTakenAndThatIsSaid) {
     const std::string said =
         "Vornak FX: " + path +
         ": it holds the settings of ZKT Uwirl; only its pixel chooser's settings are taken\n";
-    const std::vector<RowLoad> loads = RowLoads(path);
-    for (const auto& load : loads) {
+    for (const RowLoad& load : RowLoads(path)) {
         SCOPED_TRACE(load.load);
         fs::remove(scratch / "after.zkp");
-        std::vector<std::string> words = {"event", "ZKT Twirl"};
-        words.insert(words.end(), load.words.begin(), load.words.end());
-        words.insert(words.end(),
-                     {"--reply", "file-dialog=1:" + (scratch / "after.zkp"), "--click", kSave});
-        const EventRun run = Host(words);
+        const EventRun run = LoadThenSave(twirlEvent, load.words, scratch / "after.zkp");
         EXPECT_EQ(0, run.code) << run.out << run.err;
         EXPECT_EQ(1u, Count(run.err, said)) << run.err;
         EXPECT_NE(std::string::npos, run.out.find("changed 27 \"Shape\"")) << run.out;
