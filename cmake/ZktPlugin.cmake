@@ -52,6 +52,16 @@ find_library(ZKT_FFTW3F_LIBRARY NAMES libfftw3f.so fftw3f REQUIRED)
 # Set by the resource tool once it exists: a function taking (target script).
 set(ZKT_RESOURCE_HOOK "" CACHE INTERNAL "")
 
+# Gives every symbol a shared library of the project exports the project's
+# version (ZktSymbols.map): what a module takes from the library is then
+# tied to it by name, and the module check tells a library of another
+# build that lacks part of it before the loader binds the module lazily.
+set(ZKT_SYMBOL_VERSIONS "${CMAKE_CURRENT_LIST_DIR}/ZktSymbols.map")
+function(zkt_symbol_versions target)
+    target_link_options(${target} PRIVATE "LINKER:--version-script=${ZKT_SYMBOL_VERSIONS}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${ZKT_SYMBOL_VERSIONS}")
+endfunction()
+
 # Links the module start-up (port/startup): registers the module's resources
 # and calls its DllMain after its static initialisers. Called last, so that
 # the start-up object follows everything else the module links.

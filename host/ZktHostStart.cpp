@@ -7,6 +7,7 @@
 #include "LibrarySearch.h"
 #include "ModuleCheck.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +85,38 @@ std::string FindProgram(const std::string& here, std::string& words) {
     return std::string();
 }
 
+// The engines beside the program are loaded with the libraries of ours it
+// takes: one that does not fit them ("libzkt3engine8.so needs
+// libzktport.so, which is of another build: ...") is told before anything
+// runs as well; empty when all fit.
+std::string EngineMisfit(const std::string& program, const std::vector<std::string>& load) {
+    const std::string folder = zktport::FolderOfFile(program);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return std::string();
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0)
+            names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string file = folder + "/" + name;
+        for (const std::string& library : load) {
+            const std::string needed = library.substr(library.rfind('/') + 1);
+            if (needed == name)
+                continue;
+            if (const std::string misfit = zktport::LibraryMisfit(file, needed, library);
+                !misfit.empty())
+                return name + " needs " + needed + ", which " + misfit + " (in " +
+                       zktport::ShownFolder(zktport::FolderOfFile(library)) + ")";
+        }
+    }
+    return std::string();
+}
+
 } // namespace
 
 int main(int, char** argv) {
@@ -106,13 +139,25 @@ int main(int, char** argv) {
     check.nameFolders = true;
     std::vector<std::string> load;
     const std::string problem = zktport::ModuleProblem(program.c_str(), load, check);
-    if (!problem.empty()) {
-        Tell(problem);
+    const std::string misfit = problem.empty() ? EngineMisfit(program, load) : std::string();
+    if (!problem.empty() || !misfit.empty()) {
+        Tell(problem.empty() ? misfit : problem);
         return 1;
     }
     // The same process, its arguments, environment, descriptors and signal
     // dispositions handed on as they are.
     execv(program.c_str(), argv);
-    Tell("cannot run " + program + ": " + std::strerror(errno));
+    const int error = errno;
+    // A zip round trip drops the run bit: said as the mode it left.
+    struct stat st;
+    if (error == EACCES && stat(program.c_str(), &st) == 0 && (st.st_mode & 0111) == 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        Tell(ZKT_HOST_PROGRAM " cannot be run: its mode is " + std::string(mode) +
+             ": it is not executable (in " + zktport::ShownFolder(zktport::FolderOfFile(program)) +
+             ")");
+        return 1;
+    }
+    Tell("cannot run " + program + ": " + std::strerror(error));
     return 1;
 }

@@ -61,10 +61,25 @@ std::string FindEffect(const std::string& effect, const std::string& folder) {
 
 bool IsPluginFolder(const std::string& folder, std::ostream& err) {
     std::error_code error;
+    if (folder.empty()) {
+        err << "zkt-host: no plug-in folder: the program's own file (/proc/self/exe) cannot be "
+               "read; give one by --plugins or ZKT_PLUGIN_DIR\n";
+        return false;
+    }
     if (fs::is_directory(folder, error))
         return true;
     err << "zkt-host: no plug-in folder " << folder << "\n";
     return false;
+}
+
+namespace {
+
+const char* const kHoldsNoPlugin = ": it holds no .aex or .ab8 file";
+
+} // namespace
+
+std::string NoPluginIn(const std::string& folder) {
+    return "no plug-in in " + folder + kHoldsNoPlugin;
 }
 
 void NoEffect(const std::string& effect, const std::string& folder, std::ostream& err) {
@@ -81,8 +96,13 @@ void NoEffect(const std::string& effect, const std::string& folder, std::ostream
         err << "; name one by its file\n";
         return;
     }
+    const std::vector<std::string> files = ListPluginFiles(folder);
+    if (files.empty()) {
+        err << "zkt-host: no effect " << effect << " in " << folder << kHoldsNoPlugin << "\n";
+        return;
+    }
     std::vector<std::string> names;
-    for (const std::string& file : ListPluginFiles(folder)) {
+    for (const std::string& file : files) {
         const std::optional<PiplInfo> pipl = ReadPluginPipl(file);
         if (pipl && !pipl->name.empty())
             names.push_back(pipl->name);

@@ -26,6 +26,9 @@ std::string FindEffect(const std::string& effect, const std::string& folder);
 // it is not (a file, a FIFO, a dangling link, nothing).
 bool IsPluginFolder(const std::string& folder, std::ostream& err);
 
+// The words for a plug-in folder that holds no plug-in file (an empty one).
+std::string NoPluginIn(const std::string& folder);
+
 // An effect FindEffect did not find: the plug-in folder that is none, the
 // plug-in files that declare the same name, or the names nearest the one
 // given.

@@ -108,19 +108,15 @@ std::string ExecutableFolder() {
     return error ? std::string() : exe.parent_path().string();
 }
 
-// The plug-in folder: the option, else ZKT_PLUGIN_DIR, else the build tree's
-// or the installed folder beside this program. zkt-host's own program lies
-// in that folder (zkt/ or lib/zkt/), whose ../zkt is the folder itself.
+// The plug-in folder: the option, else ZKT_PLUGIN_DIR, else the folder
+// this program lies in. zkt-host's own program lies in its plug-in folder
+// (zkt/ built, lib/zkt/ installed), whatever its name and whatever link
+// leads to it; the working folder is never taken unasked. Empty when the
+// program's own file cannot be read.
 std::string DefaultPluginDir() {
     if (const char* env = std::getenv("ZKT_PLUGIN_DIR"); env && *env)
         return env;
-    const fs::path here = ExecutableFolder();
-    for (const fs::path& candidate : {here / ".." / "zkt", here / ".." / "lib" / "zkt"}) {
-        std::error_code error;
-        if (fs::is_directory(candidate, error))
-            return fs::weakly_canonical(candidate, error).string();
-    }
-    return ".";
+    return ExecutableFolder();
 }
 
 bool ParseInterfaceVersion(const std::string& text, HostOptions& host) {
@@ -219,6 +215,10 @@ int List(const Settings& settings, std::ostream& out, std::ostream& err) {
     if (!IsPluginFolder(folder, err))
         return 1;
     const std::vector<std::string> files = ListPluginFiles(folder);
+    if (files.empty()) {
+        err << "zkt-host: " << NoPluginIn(folder) << "\n";
+        return 1;
+    }
     if (settings.json)
         out << "[";
     bool first = true;

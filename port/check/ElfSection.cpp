@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 
@@ -153,31 +154,42 @@ bool ElfFileCut(const char* path, uint64_t& held, uint64_t& needed) {
     return cut;
 }
 
+namespace {
+
+// The section header table of a 64-bit little-endian ELF file; false when
+// it has none that reads. namesIndex: the section of the sections' names.
+bool ReadSectionTable(std::FILE* f, uint64_t fileSize, std::vector<Elf64_Shdr>& sections,
+                      uint64_t& namesIndex) {
+    Elf64_Ehdr eh;
+    if (!ReadAt(f, fileSize, 0, &eh, sizeof eh) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 ||
+        eh.e_ident[EI_CLASS] != ELFCLASS64 || eh.e_ident[EI_DATA] != ELFDATA2LSB ||
+        eh.e_shentsize != sizeof(Elf64_Shdr) || eh.e_shoff == 0)
+        return false;
+
+    // Very many sections keep their count and the name-table index in
+    // section 0.
+    Elf64_Shdr first;
+    if (!ReadAt(f, fileSize, eh.e_shoff, &first, sizeof first))
+        return false;
+    uint64_t count = eh.e_shnum ? eh.e_shnum : first.sh_size;
+    namesIndex = eh.e_shstrndx == SHN_XINDEX ? first.sh_link : eh.e_shstrndx;
+    if (count == 0 || count > fileSize / sizeof(Elf64_Shdr) || namesIndex >= count)
+        return false;
+    sections.resize(count);
+    return ReadAt(f, fileSize, eh.e_shoff, sections.data(), count * sizeof(Elf64_Shdr));
+}
+
+} // namespace
+
 ElfRead ReadElfSection(const char* path, const char* name, std::vector<uint8_t>& out) {
     out.clear();
     uint64_t fileSize = 0;
     File f = OpenRegular(path, fileSize);
     if (!f)
         return ElfRead::kCannotOpen;
-
-    Elf64_Ehdr eh;
-    if (!ReadAt(f.get(), fileSize, 0, &eh, sizeof eh) ||
-        std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64 ||
-        eh.e_ident[EI_DATA] != ELFDATA2LSB || eh.e_shentsize != sizeof(Elf64_Shdr) ||
-        eh.e_shoff == 0)
-        return ElfRead::kNotElf;
-
-    // Very many sections keep their count and the name-table index in
-    // section 0.
-    Elf64_Shdr first;
-    if (!ReadAt(f.get(), fileSize, eh.e_shoff, &first, sizeof first))
-        return ElfRead::kNotElf;
-    uint64_t count = eh.e_shnum ? eh.e_shnum : first.sh_size;
-    uint64_t namesIndex = eh.e_shstrndx == SHN_XINDEX ? first.sh_link : eh.e_shstrndx;
-    if (count == 0 || count > fileSize / sizeof(Elf64_Shdr) || namesIndex >= count)
-        return ElfRead::kNotElf;
-    std::vector<Elf64_Shdr> sections(count);
-    if (!ReadAt(f.get(), fileSize, eh.e_shoff, sections.data(), count * sizeof(Elf64_Shdr)))
+    std::vector<Elf64_Shdr> sections;
+    uint64_t namesIndex = 0;
+    if (!ReadSectionTable(f.get(), fileSize, sections, namesIndex))
         return ElfRead::kNotElf;
 
     // A section's claimed extent is held to the file before anything is
@@ -306,6 +318,104 @@ bool ReadElfNeeds(const char* path, ElfNeeds& needs) {
     return true;
 }
 
+bool ReadElfSymbols(const char* path, const std::string& version, ElfSymbols& symbols) {
+    symbols = ElfSymbols();
+    uint64_t fileSize = 0;
+    File f = OpenRegular(path, fileSize);
+    std::vector<Elf64_Shdr> sections;
+    uint64_t namesIndex = 0;
+    if (!f || !ReadSectionTable(f.get(), fileSize, sections, namesIndex))
+        return false;
+    // Each section whole, held to the file and to a sane size first.
+    const auto read = [&](const Elf64_Shdr& s, std::vector<char>& out) {
+        if (s.sh_offset > fileSize || s.sh_size > fileSize - s.sh_offset ||
+            s.sh_size > kMaxSectionBytes)
+            return false;
+        out.assign(s.sh_size + 1, 0); // a string table ends in a terminator
+        return ReadAt(f.get(), fileSize, s.sh_offset, out.data(), s.sh_size);
+    };
+    const auto find = [&](uint32_t type) {
+        return std::find_if(sections.begin(), sections.end(),
+                            [type](const Elf64_Shdr& s) { return s.sh_type == type; });
+    };
+    const auto dynsym = find(SHT_DYNSYM);
+    if (dynsym == sections.end() || dynsym->sh_link >= sections.size())
+        return false;
+    std::vector<char> table, strings;
+    if (!read(*dynsym, table) || !read(sections[dynsym->sh_link], strings))
+        return false;
+    const size_t stringsSize = strings.size() - 1;
+    const auto text = [&](uint64_t offset) {
+        return offset < stringsSize ? std::string(&strings[offset]) : std::string();
+    };
+    const size_t count = dynsym->sh_size / sizeof(Elf64_Sym);
+
+    // Each version index a needed library's version has, for that version.
+    std::map<uint16_t, std::string> neededFrom;
+    std::vector<char> part;
+    if (const auto verneed = find(SHT_GNU_verneed);
+        verneed != sections.end() && read(*verneed, part)) {
+        const size_t size = part.size() - 1;
+        for (size_t at = 0, n = 0; at + sizeof(Elf64_Verneed) <= size && n < verneed->sh_info;
+             ++n) {
+            Elf64_Verneed need;
+            std::memcpy(&need, &part[at], sizeof need);
+            for (size_t aux = at + need.vn_aux, i = 0;
+                 i < need.vn_cnt && aux >= at && aux + sizeof(Elf64_Vernaux) <= size; ++i) {
+                Elf64_Vernaux v;
+                std::memcpy(&v, &part[aux], sizeof v);
+                if (text(v.vna_name) == version)
+                    neededFrom[v.vna_other & 0x7fff] = text(need.vn_file);
+                if (v.vna_next == 0)
+                    break;
+                aux += v.vna_next;
+            }
+            if (need.vn_next == 0)
+                break;
+            at += need.vn_next;
+        }
+    }
+    if (const auto verdef = find(SHT_GNU_verdef); verdef != sections.end() && read(*verdef, part)) {
+        const size_t size = part.size() - 1;
+        for (size_t at = 0, n = 0; at + sizeof(Elf64_Verdef) <= size && n < verdef->sh_info; ++n) {
+            Elf64_Verdef def;
+            std::memcpy(&def, &part[at], sizeof def);
+            if (!(def.vd_flags & VER_FLG_BASE) && def.vd_cnt > 0 &&
+                at + def.vd_aux + sizeof(Elf64_Verdaux) <= size) {
+                Elf64_Verdaux name;
+                std::memcpy(&name, &part[at + def.vd_aux], sizeof name);
+                symbols.versions.insert(text(name.vda_name));
+            }
+            if (def.vd_next == 0)
+                break;
+            at += def.vd_next;
+        }
+    }
+    std::vector<char> versions;
+    const auto versym = find(SHT_GNU_versym);
+    const bool versioned = versym != sections.end() && read(*versym, versions) &&
+                           versym->sh_size >= count * sizeof(uint16_t);
+    for (size_t i = 1; i < count; ++i) {
+        Elf64_Sym sym;
+        std::memcpy(&sym, &table[i * sizeof sym], sizeof sym);
+        const std::string name = text(sym.st_name);
+        if (name.empty())
+            continue;
+        if (sym.st_shndx != SHN_UNDEF) {
+            symbols.defined.insert(name);
+            continue;
+        }
+        // What the loader may leave unbound is no need.
+        if (ELF64_ST_BIND(sym.st_info) == STB_WEAK || !versioned)
+            continue;
+        uint16_t index = 0;
+        std::memcpy(&index, &versions[i * sizeof index], sizeof index);
+        if (const auto from = neededFrom.find(index & 0x7fff); from != neededFrom.end())
+            symbols.needed[from->second].push_back(name);
+    }
+    return true;
+}
+
 namespace {
 
 // The machine an ELF file's header names (e_machine); 0 when it names none.
@@ -327,13 +437,39 @@ uint16_t MachineOf(const char* path, bool& otherClass) {
 } // namespace
 
 bool ElfForAnotherMachine(const char* path) {
+    return !ElfOtherMachine(path).empty();
+}
+
+std::string ElfOtherMachine(const char* path) {
     static const uint16_t own = [] {
         bool otherClass = false;
         return MachineOf("/proc/self/exe", otherClass);
     }();
     bool otherClass = false;
     const uint16_t machine = MachineOf(path, otherClass);
-    return otherClass || (machine != 0 && own != 0 && machine != own);
+    if (!otherClass && (machine == 0 || own == 0 || machine == own))
+        return std::string();
+    const auto name = [](uint16_t m, bool thirtyTwo) -> std::string {
+        switch (m) {
+        case EM_X86_64:
+            return thirtyTwo ? "x32" : "x86-64";
+        case EM_386:
+            return "x86 (32-bit)";
+        case EM_AARCH64:
+            return "AArch64";
+        case EM_ARM:
+            return "ARM (32-bit)";
+        case EM_RISCV:
+            return thirtyTwo ? "RISC-V (32-bit)" : "RISC-V";
+        case EM_PPC64:
+            return "PowerPC 64";
+        case EM_S390:
+            return "s390x";
+        default:
+            return "machine " + std::to_string(m);
+        }
+    };
+    return "built for " + name(machine, otherClass) + ", not " + name(own, false);
 }
 
 } // namespace zktport

@@ -7,7 +7,10 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace zktport {
@@ -59,8 +62,26 @@ struct ElfNeeds {
 // False when the file cannot be read or holds no readable dynamic section.
 bool ReadElfNeeds(const char* path, ElfNeeds& needs);
 
+// The dynamic symbols of a module: those it needs of version from each
+// library that gives that version (.gnu.version_r ties each to its
+// library), by the library's file name; the names it defines, of any
+// version; and the versions it defines.
+struct ElfSymbols {
+    std::map<std::string, std::vector<std::string>> needed;
+    std::unordered_set<std::string> defined;
+    std::set<std::string> versions;
+};
+
+// False when the file cannot be read or holds no dynamic symbol table.
+bool ReadElfSymbols(const char* path, const std::string& version, ElfSymbols& symbols);
+
 // Whether the file is an ELF file of another class or machine than this
 // process's, which the loader passes over in its search.
 bool ElfForAnotherMachine(const char* path);
+
+// What such a file is built for, in words: "built for AArch64, not
+// x86-64"; empty for a file of this machine and for one that is no ELF
+// file.
+std::string ElfOtherMachine(const char* path);
 
 } // namespace zktport

@@ -5,11 +5,17 @@
 
 #include "zktport/FileKinds.h"
 
+#include <cxxabi.h>
 #include <link.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 
 namespace zktport {
@@ -25,12 +31,16 @@ std::string Number(uint64_t n) {
 // one that is no ELF file are the loader's to refuse in its own words).
 std::string FileProblem(const std::string& path) {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-        return std::string();
+    if (stat(path.c_str(), &st) != 0) {
+        const std::string broken = BrokenLinkKind(path, errno);
+        return broken.empty() ? broken : "is " + broken;
+    }
     if (zkt_file_kind(st.st_mode))
         return NoRegularFile(path);
     if (st.st_size == 0)
         return "is empty";
+    if (const std::string other = ElfOtherMachine(path.c_str()); !other.empty())
+        return "is " + other;
     ElfExtent extent;
     if (!ElfFileCut(path.c_str(), extent))
         return std::string();
@@ -85,11 +95,75 @@ int MatchObject(struct dl_phdr_info* info, size_t, void* data) {
     return 0;
 }
 
-// Whether a library of that file name is loaded already: the loader takes
-// it then, and reads no file for it.
-bool IsLoaded(const std::string& name) {
-    return LoadedObject(name.c_str(), false) != nullptr;
+// The version each symbol of the project's own libraries carries
+// (cmake/ZktSymbols.map): a module's needs of it name the library they
+// are taken from.
+const char* const kOwnVersion = "ZKT";
+
+// A file's symbols, read once a process while the file stays as it was
+// (the module check of each plug-in reads its engines' again).
+std::shared_ptr<const ElfSymbols> SymbolsOf(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return nullptr;
+    struct Read {
+        dev_t device;
+        ino_t inode;
+        off_t size;
+        timespec changed;
+        std::shared_ptr<const ElfSymbols> symbols;
+    };
+    static std::mutex lock;
+    static auto* read = new std::map<std::string, Read>;
+    std::lock_guard<std::mutex> hold(lock);
+    const auto was = read->find(path);
+    if (was != read->end() && was->second.device == st.st_dev && was->second.inode == st.st_ino &&
+        was->second.size == st.st_size && was->second.changed.tv_sec == st.st_mtim.tv_sec &&
+        was->second.changed.tv_nsec == st.st_mtim.tv_nsec)
+        return was->second.symbols;
+    auto symbols = std::make_shared<ElfSymbols>();
+    if (!ReadElfSymbols(path.c_str(), kOwnVersion, *symbols))
+        symbols = nullptr;
+    (*read)[path] = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, symbols};
+    return symbols;
 }
+
+std::string Demangled(const std::string& name) {
+    int status = 0;
+    char* text = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
+    const std::string shown = status == 0 && text ? text : name;
+    std::free(text);
+    return shown;
+}
+
+} // namespace
+
+std::string LibraryMisfit(const std::string& path, const std::string& name,
+                          const std::string& library) {
+    const std::shared_ptr<const ElfSymbols> module = SymbolsOf(path);
+    if (!module)
+        return std::string();
+    const auto needs = module->needed.find(name);
+    if (needs == module->needed.end())
+        return std::string();
+    const std::shared_ptr<const ElfSymbols> given = SymbolsOf(library);
+    if (!given)
+        return std::string();
+    std::vector<std::string> lacking;
+    for (const std::string& symbol : needs->second)
+        if (!given->defined.count(symbol))
+            lacking.push_back(symbol);
+    if (!lacking.empty())
+        return "is of another build: it lacks " + Demangled(lacking[0]) +
+               (lacking.size() > 1 ? " and " + Number(lacking.size() - 1) + " other symbol" +
+                                         (lacking.size() > 2 ? "s" : "")
+                                   : "");
+    if (!given->versions.count(kOwnVersion))
+        return std::string("is of another build: its symbols carry no version ") + kOwnVersion;
+    return std::string();
+}
+
+namespace {
 
 // Where the loader takes a library the module needs: the first file of
 // that name it would not pass over, in its order (the module's DT_RPATH,
@@ -98,6 +172,10 @@ bool IsLoaded(const std::string& name) {
 struct Found {
     std::string file;
     bool byLibraryPath = false;
+    // Where none is taken, the first file of that name the loader passes
+    // over (a link that leads to no file, a file of another machine).
+    std::string passedOver;
+    bool passedOverByLibraryPath = false;
 };
 
 Found Locate(const std::string& name, const ElfNeeds& needs) {
@@ -110,13 +188,29 @@ Found Locate(const std::string& name, const ElfNeeds& needs) {
     if (!needs.oldRunPath)
         for (const std::string& folder : needs.runPath)
             folders.emplace_back(folder, false);
+    Found found;
     for (const auto& [folder, byLibraryPath] : folders) {
         const std::string file = folder + "/" + name;
         struct stat st;
-        if (stat(file.c_str(), &st) == 0 && !ElfForAnotherMachine(file.c_str()))
-            return {file, byLibraryPath};
+        if (stat(file.c_str(), &st) == 0 && !ElfForAnotherMachine(file.c_str())) {
+            found.file = file;
+            found.byLibraryPath = byLibraryPath;
+            return found;
+        }
+        if (found.passedOver.empty() && lstat(file.c_str(), &st) == 0) {
+            found.passedOver = file;
+            found.passedOverByLibraryPath = byLibraryPath;
+        }
     }
-    return {};
+    return found;
+}
+
+// Where a refused file lies, when the words name it.
+std::string FolderWords(const std::string& file, bool byLibraryPath, const ModuleCheck& check) {
+    const std::string folder = ShownFolder(FolderOfFile(file));
+    return byLibraryPath       ? " (in " + folder + ", by LD_LIBRARY_PATH)"
+           : check.nameFolders ? " (in " + folder + ")"
+                               : "";
 }
 
 // The first library the module needs that the loader would take from a
@@ -130,12 +224,23 @@ std::string NeedsProblem(const std::string& path, std::set<std::string>& seen,
     if (!ReadElfNeeds(path.c_str(), needs))
         return std::string();
     for (const std::string& name : needs.needed) {
-        if (name.find('/') != std::string::npos || IsLoaded(name))
+        if (name.find('/') != std::string::npos)
             continue;
+        // Loaded already, the loader takes that one: it must fit as well.
+        if (std::string loaded; LoadedObject(name.c_str(), false, &loaded)) {
+            if (const std::string misfit = LibraryMisfit(path, name, loaded); !misfit.empty())
+                return "needs " + name + ", which " + misfit + FolderWords(loaded, false, check);
+            continue;
+        }
         const Found found = Locate(name, needs);
         if (found.file.empty()) {
             if (SystemHasLibrary(name))
                 continue;
+            // Said as what it is, not as missing.
+            if (!found.passedOver.empty())
+                if (const std::string problem = FileProblem(found.passedOver); !problem.empty())
+                    return "needs " + name + ", which " + problem +
+                           FolderWords(found.passedOver, found.passedOverByLibraryPath, check);
             std::vector<std::string> folders;
             for (const std::string& folder : needs.runPath)
                 folders.push_back(ShownFolder(folder));
@@ -145,18 +250,18 @@ std::string NeedsProblem(const std::string& path, std::set<std::string>& seen,
                                          : " and from LD_LIBRARY_PATH's folders";
             return "needs " + name + ", which is missing" + where;
         }
-        if (!seen.insert(found.file).second)
+        // A file checked before for another module must fit this one too.
+        const bool first = seen.insert(found.file).second;
+        std::string problem = first ? FileProblem(found.file) : std::string();
+        if (problem.empty())
+            problem = LibraryMisfit(path, name, found.file);
+        if (!first && problem.empty())
             continue;
-        std::string problem = FileProblem(found.file);
         if (problem.empty())
             problem = NeedsProblem(found.file, seen, load, check);
-        if (!problem.empty()) {
-            const std::string folder = ShownFolder(FolderOfFile(found.file));
+        if (!problem.empty())
             return "needs " + name + ", which " + problem +
-                   (found.byLibraryPath ? " (in " + folder + ", by LD_LIBRARY_PATH)"
-                    : check.nameFolders ? " (in " + folder + ")"
-                                        : "");
-        }
+                   FolderWords(found.file, found.byLibraryPath, check);
         load.push_back(found.file);
     }
     return std::string();

@@ -29,6 +29,14 @@ struct ModuleCheck {
 std::string ModuleProblem(const char* path, std::vector<std::string>& load,
                           const ModuleCheck& check = {});
 
+// Why the file library, which a load of the module at path takes for the
+// library name, does not fit the module, in words that follow its name:
+// it lacks symbols of the project's that the module takes from it, or
+// gives them no version, as a build of other sources does ("is of another
+// build: it lacks zkt_x and 2 other symbols"); empty when it fits.
+std::string LibraryMisfit(const std::string& path, const std::string& name,
+                          const std::string& library);
+
 // The file of the library name as a load of the module at path takes it:
 // the library of that file name loaded already, else the first file the
 // loader would not pass over in its search for the module; empty when the

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace {
 
@@ -91,4 +92,16 @@ extern "C" FILE* zkt_fopen_regular_file(const char* path, int flags, mode_t mode
         errno = error;
     }
     return file;
+}
+
+std::string zktport::BrokenLinkKind(const std::string& path, int error) {
+    struct stat link;
+    if ((error != ENOENT && error != ELOOP) || lstat(path.c_str(), &link) != 0 ||
+        !S_ISLNK(link.st_mode))
+        return std::string();
+    if (error == ELOOP)
+        return "a loop of links";
+    char target[4096];
+    const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+    return std::string("a dangling link") + (n > 0 ? " to " + std::string(target, size_t(n)) : "");
 }

@@ -696,19 +696,7 @@ std::map<std::string, std::string>& LockWords() {
     return *words;
 }
 
-// What a link that leads to no file is, when path is one whose open
-// failed with error: "a dangling link to gone/x", "a loop of links".
-std::string BrokenLinkKind(const std::string& path, int error) {
-    struct stat link;
-    if ((error != ENOENT && error != ELOOP) || lstat(path.c_str(), &link) != 0 ||
-        !S_ISLNK(link.st_mode))
-        return std::string();
-    if (error == ELOOP)
-        return "a loop of links";
-    char target[4096];
-    const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
-    return std::string("a dangling link") + (n > 0 ? " to " + std::string(target, size_t(n)) : "");
-}
+using zktport::BrokenLinkKind;
 
 // Why the lock file at path, which is there, cannot be opened (error):
 // the words after its name.

@@ -130,6 +130,94 @@ TEST(Install, AWholeInstallRendersAsTheBuildFromThePluginFolderBesideIt) {
     }
 }
 
+// A farm keeps its releases in versioned folders behind a link: the
+// program takes the folder it lies in for its plug-in folder, whatever its
+// name and the link that leads to it, and never the working folder, even
+// where that is another plug-in folder. A plug-in folder without plug-ins
+// is told so by every command, list too.
+TEST(Install, ThePluginFolderIsTheProgramsOwnWhateverLeadsToIt) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    scratch.MakeFolder("v/lib");
+    scratch.MakeFolder("store");
+    CopyInstall(prefix + "/bin", scratch / "v/bin");
+    CopyInstall(prefix + "/lib/zkt", scratch / "store/zkt-13.0");
+    fs::create_symlink("../../store/zkt-13.0", scratch / "v/lib/zkt");
+    const std::string host = scratch / "v/bin/zkt-host";
+    const std::string own = fs::canonical(scratch / "store/zkt-13.0").string();
+    const std::string in = InputImage(scratch);
+    const std::string built = kBuild + "/bin/zkt-host";
+    // Run from a folder of the test's choosing: the working folder is no
+    // plug-in folder of the program's.
+    const auto runIn = [&](const std::string& folder, const std::vector<std::string>& args,
+                           const std::string& out) {
+        std::vector<std::string> words = {"-C", folder, "/usr/bin/timeout", "-s", "KILL", "60"};
+        words.push_back(host);
+        words.insert(words.end(), args.begin(), args.end());
+        return RunHostProcess("/usr/bin/env", words, {"ZKT_HOME=" + (scratch / "home")},
+                              scratch / out, scratch / "err.txt");
+    };
+    const HostProcessEnd reference =
+        RunInstalled(scratch, built, {"--plugins", kBuiltPlugins, "list"}, {}, "b.txt");
+    ASSERT_EQ(0, reference.code) << reference.err;
+    for (const std::string& folder : {scratch.path(), kBuiltPlugins, scratch.MakeFolder("empty")}) {
+        SCOPED_TRACE(folder);
+        const HostProcessEnd list = runIn(folder, {"list"}, "i.txt");
+        EXPECT_EQ(0, list.code) << list.err;
+        EXPECT_EQ(ScratchFolder::Read(scratch / "b.txt"), ScratchFolder::Read(scratch / "i.txt"));
+        // params names the plug-in's file: in the program's own folder.
+        const HostProcessEnd params = runIn(folder, {"params", "ZKT Twirl"}, "p.txt");
+        EXPECT_EQ(0, params.code) << params.err;
+        EXPECT_NE(std::string::npos,
+                  ScratchFolder::Read(scratch / "p.txt").find("\n" + own + "/ZKT Twirl.ab8\n"))
+            << ScratchFolder::Read(scratch / "p.txt");
+        const HostProcessEnd render =
+            runIn(folder, {"render", "ZKT Twirl", "-i", in, "-o", scratch / "v.png"}, "r.txt");
+        EXPECT_EQ(0, render.code) << render.err;
+    }
+    ASSERT_EQ(0, RunInstalled(scratch, built,
+                              {"--plugins", kBuiltPlugins, "render", "ZKT Twirl", "-i", in, "-o",
+                               scratch / "built.png"})
+                     .code);
+    EXPECT_EQ(ScratchFolder::Read(scratch / "built.png"), ScratchFolder::Read(scratch / "v.png"));
+
+    const std::string empty = scratch / "empty";
+    const std::string none =
+        "zkt-host: no plug-in in " + empty + ": it holds no .aex or .ab8 file\n";
+    const std::string noEffect =
+        "zkt-host: no effect ZKT Twirl in " + empty + ": it holds no .aex or .ab8 file\n";
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        int code;
+        std::string said;
+    } cases[] = {
+        {{"--plugins", empty, "list"}, {}, 1, none},
+        {{"list"}, {"ZKT_PLUGIN_DIR=" + empty}, 1, none},
+        {{"--json", "list", empty}, {}, 1, none},
+        {{"--plugins", empty, "params", "ZKT Twirl"}, {}, 2, noEffect},
+        {{"--plugins", empty, "about", "ZKT Twirl"}, {}, 2, noEffect},
+        {{"--plugins", empty, "render", "ZKT Twirl", "-i", in, "-o", scratch / "e.png"},
+         {},
+         2,
+         noEffect},
+        {{"event", "ZKT Twirl", "--draw", "1"}, {"ZKT_PLUGIN_DIR=" + empty}, 2, noEffect},
+        {{"--plugins", empty, "dialog", "ZKT Twirl"}, {}, 2, noEffect},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const std::string& word : c.args)
+            line += word + " ";
+        SCOPED_TRACE(line);
+        const HostProcessEnd run = RunInstalled(scratch, host, c.args, c.env);
+        EXPECT_EQ(c.code, run.code) << run.err;
+        EXPECT_EQ(c.said, run.err);
+        EXPECT_EQ("", ScratchFolder::Read(scratch / "out.txt"));
+    }
+    EXPECT_FALSE(fs::exists(scratch / "e.png"));
+}
+
 // Each state a half-done copy leaves a file of the install in, under every
 // command, --version and --help too: refused in words naming the file,
 // what is wrong with it and its folder, exit 1, nothing on stdout.
@@ -141,7 +229,18 @@ TEST(Install, AHalfCopiedInstallIsToldInWordsUnderEveryCommand) {
     const std::string port = ScratchFolder::Read(prefix + "/lib/zkt/libzktport.so");
     const std::string program = ScratchFolder::Read(prefix + "/lib/zkt/zkt-host.bin");
     ASSERT_GT(port.size(), 300000u);
-    enum class State { kCut, kEmpty, kFifo, kMissing };
+    enum class State {
+        kCut,
+        kEmpty,
+        kFifo,
+        kMissing,
+        kDangling,
+        kLoop,
+        kAarch64,
+        kOtherBuild,
+        kOtherEngineBuild,
+        kNotExecutable
+    };
     struct Case {
         const char* name;
         const char* file;
@@ -167,6 +266,28 @@ TEST(Install, AHalfCopiedInstallIsToldInWordsUnderEveryCommand) {
              " bytes its headers give",
          true},
         {"program missing", "zkt-host.bin", State::kMissing, "zkt-host.bin is missing from", false},
+        // What the loader passes over is said as what it is, not as missing.
+        {"platform library a dangling link", "libzktport.so", State::kDangling,
+         "zkt-host needs libzktport.so, which is a dangling link to gone/libzktport.so", true},
+        {"platform library a loop of links", "libzktport.so", State::kLoop,
+         "zkt-host needs libzktport.so, which is a loop of links", true},
+        {"platform library built for AArch64", "libzktport.so", State::kAarch64,
+         "zkt-host needs libzktport.so, which is built for AArch64, not x86-64", true},
+        // An update cut off before the library: an older build's lacks
+        // functions the program and the engines call, which the loader
+        // would bind only when first called.
+        {"platform library of another build than the program", "libzktport.so", State::kOtherBuild,
+         "zkt-host needs libzktport.so, which is of another build: it lacks "
+         "zkt_registry_answer_unset",
+         true},
+        {"platform library of another build than the engines", "libzktport.so",
+         State::kOtherEngineBuild,
+         "libzkt3engine16.so needs libzktport.so, which is of another build: it lacks "
+         "zkt_write_chosen_file",
+         true},
+        // A zip round trip drops the run bit.
+        {"program without its run bit", "zkt-host.bin", State::kNotExecutable,
+         "zkt-host.bin cannot be run: its mode is 0644: it is not executable", true},
     };
     const std::vector<std::vector<std::string>> commands = {
         {"--version"},
@@ -191,6 +312,32 @@ TEST(Install, AHalfCopiedInstallIsToldInWordsUnderEveryCommand) {
             scratch.Write(relative, "");
         } else if (c.state == State::kFifo) {
             ASSERT_EQ(0, mkfifo(file.c_str(), 0644));
+        } else if (c.state == State::kDangling) {
+            fs::create_symlink("gone/libzktport.so", file);
+        } else if (c.state == State::kLoop) {
+            fs::create_symlink("libzktport.so", file);
+        } else if (c.state == State::kAarch64) {
+            // e_machine, at byte 18: EM_AARCH64 (183).
+            std::string other = whole;
+            other.replace(18, 2, std::string("\xb7\x00", 2));
+            scratch.Write(relative, other);
+        } else if (c.state == State::kOtherBuild || c.state == State::kOtherEngineBuild) {
+            // The function's name in the library's symbol names changed:
+            // the copy gives no such function, as commit 0cb9b7c3's build
+            // gives neither.
+            const std::string name =
+                std::string(c.state == State::kOtherBuild ? "zkt_registry_answer_unset"
+                                                          : "zkt_write_chosen_file") +
+                '\0';
+            std::string older = whole;
+            size_t renamed = 0;
+            for (size_t at; (at = older.find(name)) != std::string::npos; ++renamed)
+                older[at + name.size() - 2] = '_';
+            ASSERT_GT(renamed, 0u);
+            scratch.Write(relative, older);
+        } else if (c.state == State::kNotExecutable) {
+            scratch.Write(relative, whole);
+            fs::permissions(file, fs::perms(0644));
         }
         const std::string words =
             "zkt-host: " + c.words + (c.folderAfter ? " (in " + folder + ")" : " " + folder) + "\n";

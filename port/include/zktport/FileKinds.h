@@ -60,5 +60,10 @@ inline std::string NoRegularFile(const std::string& path) {
     return std::string("is ") + (kind ? kind : "no file") + ", not a regular file";
 }
 
+// What a link that leads to no file is, when path is one whose open or
+// stat failed with error: "a dangling link to gone/x", "a loop of links";
+// empty when path is no such link.
+std::string BrokenLinkKind(const std::string& path, int error);
+
 } // namespace zktport
 #endif
