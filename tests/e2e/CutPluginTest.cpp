@@ -232,9 +232,33 @@ TEST(CutPlugin, AnEngineCutShortIsRefusedInWordsUnderEveryCommand) {
         size_t section = 0;
         std::string name;
         const std::string damaged = DamagedSection(engine16, engine16.size() + 1, section, name);
+        // In the file's place, whatever stood there (a FIFO of the round before).
+        const auto put = [&](const std::string& file, const std::string& bytes) {
+            std::filesystem::remove(folder + "/" + file);
+            scratch.Write(dir + file, bytes);
+        };
+        const auto link = [&](const std::string& file) {
+            std::filesystem::remove(folder + "/" + file);
+            std::filesystem::create_symlink("gone/" + file, folder + "/" + file);
+        };
+        // e_machine, at byte 18: EM_AARCH64 (183).
+        const auto aarch64 = [](std::string bytes) {
+            return bytes.replace(18, 2, std::string("\xb7\x00", 2));
+        };
+        // A symbol's name changed in the engine's symbol names: the copy lacks
+        // it, as an engine of another build lacks what the plug-in takes.
+        const auto without = [](std::string bytes, const std::string& symbol) {
+            const std::string name = symbol + '\0';
+            for (size_t at; (at = bytes.find(name)) != std::string::npos;)
+                bytes[at + name.size() - 2] = '_';
+            return bytes;
+        };
         const struct {
             std::function<void()> make;
             std::string twirl, tritone;
+            // What the loader passes over where LD_LIBRARY_PATH names it,
+            // taking the whole engine beside the plug-ins.
+            bool passedOver;
         } cases[] = {
             {[&] {
                  scratch.Write(dir + "libzkt3engine8.so", engine8.substr(0, 3000000));
@@ -242,7 +266,7 @@ TEST(CutPlugin, AnEngineCutShortIsRefusedInWordsUnderEveryCommand) {
              },
              "cut short: it holds 3000000 of the " + std::to_string(engine8.size()) +
                  " bytes its headers give",
-             "cut short: it holds 40 of the 64 bytes its headers give"},
+             "cut short: it holds 40 of the 64 bytes its headers give", false},
             {[&] {
                  scratch.Write(dir + "libzkt3engine8.so", "");
                  scratch.Write(dir + "libzkt3engine16.so", damaged);
@@ -250,15 +274,35 @@ TEST(CutPlugin, AnEngineCutShortIsRefusedInWordsUnderEveryCommand) {
              "empty",
              "damaged: its section " + std::to_string(section) + " (" + name + ") ends at byte " +
                  std::to_string(engine16.size() + 1) + ", past the " +
-                 std::to_string(engine16.size()) + " bytes the file holds"},
+                 std::to_string(engine16.size()) + " bytes the file holds",
+             false},
             {[&] {
                  MakeFifo(folder + "/libzkt3engine8.so");
                  MakeFifo(folder + "/libzkt3engine16.so");
              },
-             "a FIFO, not a regular file", "a FIFO, not a regular file"},
+             "a FIFO, not a regular file", "a FIFO, not a regular file", false},
+            {[&] {
+                 link("libzkt3engine8.so");
+                 link("libzkt3engine16.so");
+             },
+             "a dangling link to gone/libzkt3engine8.so",
+             "a dangling link to gone/libzkt3engine16.so", true},
+            {[&] {
+                 put("libzkt3engine8.so", aarch64(engine8));
+                 put("libzkt3engine16.so", aarch64(engine16));
+             },
+             "built for AArch64, not x86-64", "built for AArch64, not x86-64", true},
+            {[&] {
+                 put("libzkt3engine8.so", without(engine8, "_ZN3zkt4bpc810ShellLayerD1Ev"));
+                 put("libzkt3engine16.so", without(engine16, "_ZN3zkt5bpc1610ShellLayerD1Ev"));
+             },
+             "of another build: it lacks zkt::bpc8::ShellLayer::~ShellLayer()",
+             "of another build: it lacks zkt::bpc16::ShellLayer::~ShellLayer()", false},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.twirl);
+            if (byLibraryPath && c.passedOver)
+                continue;
             c.make();
             const std::string twirl =
                 "zkt-host: ZKT Twirl.ab8 needs libzkt3engine8.so, which is " + c.twirl + where;
