@@ -120,7 +120,8 @@ TEST(ElfSection, AModuleFileCutShortIsNeverLoaded) {
 
 // The module check's words: a whole file whose section headers claim more
 // than it holds is damaged (its section table lies whole in it), one cut
-// inside its section table is cut short, an empty file is refused as well.
+// inside its section table is cut short, an empty file is refused as well,
+// and one built for another machine says which.
 TEST(ElfSection, TheModuleCheckSaysWhatIsWrong) {
     const std::string path = ::testing::TempDir() + "zkt-checked-module.so";
     const uint64_t claim = uint64_t(200) << 20;
@@ -138,6 +139,10 @@ TEST(ElfSection, TheModuleCheckSaysWhatIsWrong) {
          "zkt-checked-module.so is cut short: it holds 200 of the 276 bytes its headers give"},
         {"", "zkt-checked-module.so is empty"},
         {"#!/bin/sh\n", ""},
+        // e_machine, at byte 18: EM_AARCH64 (183); the loader would pass it over.
+        {std::string(claiming.begin(), claiming.begin() + 18) + std::string("\xb7\x00", 2) +
+             std::string(claiming.begin() + 20, claiming.end()),
+         "zkt-checked-module.so is built for AArch64, not x86-64"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words);
