@@ -1,9 +1,12 @@
 // zkt-host as installed (`cmake --install` of the build into a scratch
 // prefix) and copied as a farm machine gets it. Whole, it renders as the
-// build does, from the plug-in folder beside it. With its platform library
-// cut short by an interrupted copy, empty, a FIFO or missing, every
-// command says so in words and exits 1: the loader would end it by SIGBUS
-// before any of its code ran, or wait for ever in the FIFO's open. Under a
+// build does, from the plug-in folder its program lies in, also behind a
+// link to a versioned folder. With its platform library cut short by an
+// interrupted copy, empty, a FIFO, missing, a dangling link, built for
+// another machine or of another build, every command says so in words and
+// exits 1: the loader would end it by SIGBUS before any of its code ran,
+// wait for ever in the FIFO's open, or fail when a function is first
+// called. Under a
 // host wrapper the flag reaches the engines the plug-in runs on, also
 // where LD_LIBRARY_PATH or LD_PRELOAD lends it another folder's.
 #include "HostInputFrame.h"
