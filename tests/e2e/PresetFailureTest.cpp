@@ -478,9 +478,10 @@ INSTANTIATE_TEST_SUITE_P(
 // the low byte of its record as the chooser maps the type to its items:
 // without the special point type 11 is Distance to Point (6), and types 12
 // and above are All (1), so that a preset loads into a chooser whose items
-// differ. A type mapped outside the items (0) is held to them as every
-// popup's value is, and told once. Alike by every load of the header row
-// and of the chooser's own row, their menus, and render --preset.
+// differ. A type mapped outside the items (low byte 0) is held to them as
+// every popup's value is, and told once, naming the number the file holds.
+// Alike by every load of the header row and of the chooser's own row, their
+// menus, and render --preset.
 struct ShapeRead {
     const char* effect;
     int chooserRow; // the pixel chooser's row, as params lists it
@@ -501,6 +502,11 @@ TEST_F(ChooserShapes, AShapeIsReadAsItsRegionTypeByEveryLoad) {
         {"ZKT Color Balance", 9, 955, -1, 1, ""}, // low byte 255
         {"ZKT Color Balance", 9, 955, 0, 1,
          "Shape in the preset: 0 is outside its items 1 to 10; taken as 1"},
+        // Low byte 0: the number the file holds is told.
+        {"ZKT Color Balance", 9, 955, 256, 1,
+         "Shape in the preset: 256 is outside its items 1 to 10; taken as 1"},
+        {"ZKT Color Balance", 9, 955, -256, 1,
+         "Shape in the preset: -256 is outside its items 1 to 10; taken as 1"},
         // Twirl's chooser has the special point, its eleventh item.
         {"ZKT Twirl", 23, 0x610004, 11, 11, ""},
         {"ZKT Twirl", 23, 0x610004, 267, 11, ""},
