@@ -326,6 +326,8 @@ void PresetParameters::ReadBody(Stream& s) {
             return;
         }
         r.choice = ChoiceFromFile(r.paramID, stored);
+        if (r.choice != stored)
+            r.fileChoice = stored;
         fControls.push_back(r);
     }
 }
@@ -343,15 +345,21 @@ std::string Shown(SInt32 v, bool fixed) {
 }
 
 // v within [lo, hi]; a range of 0 to 0 is none declared. A value outside
-// that shows as its bound is that bound, silently.
-SInt32 Held(SInt32 v, SInt32 lo, SInt32 hi, bool fixed, const char* range, std::string& note) {
+// that shows as its bound is that bound, silently. The note names held, the
+// number the file holds, which v was read from.
+SInt32 Held(SInt32 v, SInt32 lo, SInt32 hi, bool fixed, const char* range, std::string& note,
+            SInt32 held) {
     if ((lo == 0 && hi == 0) || lo > hi || (v >= lo && v <= hi))
         return v;
     const SInt32 taken = v < lo ? lo : hi;
     if (Shown(v, fixed) != Shown(taken, fixed))
-        note = Shown(v, fixed) + " is outside its " + range + " " + Shown(lo, fixed) + " to " +
+        note = Shown(held, fixed) + " is outside its " + range + " " + Shown(lo, fixed) + " to " +
                Shown(hi, fixed) + "; taken as " + Shown(taken, fixed);
     return taken;
+}
+
+SInt32 Held(SInt32 v, SInt32 lo, SInt32 hi, bool fixed, const char* range, std::string& note) {
+    return Held(v, lo, hi, fixed, range, note, v);
 }
 
 } // namespace
@@ -374,7 +382,8 @@ aecontrol HoldPresetRecord(const PF_ParamDef& def, const aecontrol& record, std:
         break;
     case PF_Param_POPUP:
         if (def.u.pd.num_choices > 0)
-            held.choice = Held(record.choice, 1, def.u.pd.num_choices, false, "items", note);
+            held.choice = Held(record.choice, 1, def.u.pd.num_choices, false, "items", note,
+                               record.fileChoice.value_or(record.choice));
         break;
     case PF_Param_CHECKBOX:
         // A box is on for any value but 0, as the effects read it.

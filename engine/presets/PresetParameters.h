@@ -10,6 +10,7 @@
 #include "zktport/MacTypes.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct aecontrol {
     SInt32 value = 0;  // slider, fixed slider, angle (16.16), point X
     SInt32 pointY = 0;
     PF_Pixel color = {0, 0, 0, 0};
+    // The number the file holds for the choice where the load read another
+    // from it (the chooser's Shape, by its low byte): a warning names it.
+    std::optional<SInt32> fileChoice;
 };
 
 // A tagged data block; owns its bytes.

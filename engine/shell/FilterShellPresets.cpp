@@ -101,7 +101,8 @@ void WarnHeldValue(const char* name, const std::string& note) {
 std::string HoldsSettingsOf(const unsigned char* filter) {
     std::string effect;
     P2CString(filter, effect);
-    return "it holds the settings of " + (effect.empty() ? std::string("another effect") : effect);
+    return "it holds the settings of " +
+           (effect.empty() ? std::string("another effect") : ShownText(effect));
 }
 
 void PString(const char* text, unsigned char* out) {
@@ -309,9 +310,14 @@ bool FilterShell::ApplyEffectPreset(const std::string& path) {
     unsigned char own[256];
     unsigned char loaded[256];
     PString(GetFilterPresetName(), own);
-    if (ComparePStr(fPresetData->GetFilterName(loaded), own) ||
-        (fPresetData->GetSharesLightRaysPresets() && SharesLightRaysPresets())) {
+    const bool ownPreset = ComparePStr(fPresetData->GetFilterName(loaded), own);
+    if (ownPreset || (fPresetData->GetSharesLightRaysPresets() && SharesLightRaysPresets())) {
         CopyPresetToAEParameters(0, 0);
+        // Taken whole from another light-ray effect: the user is told whose
+        // settings these are.
+        if (!ownPreset)
+            WarnOfLoad(path + ": " + HoldsSettingsOf(loaded) +
+                       ", which shares its presets with this effect");
         return true;
     }
     if (!LoadPixelChooserPreset()) {

@@ -74,6 +74,8 @@ void WriteValue(HKEY root, const char* key, const char* name, const std::string&
     RegCloseKey(handle);
 }
 
+std::string TemporaryFolderName();
+
 // While it lives, the preset folders the header row's presses read (the
 // "Presets" value of the dialogs, the library folder of the menu) name a
 // private folder, held in memory, so that the folders the presses make for
@@ -85,6 +87,10 @@ public:
         std::error_code ec;
         fFolder = (std::filesystem::temp_directory_path(ec) / "zkt-host-preset-XXXXXX").string();
         if (ec || !mkdtemp(fFolder.data())) {
+            fProblem = "no private folder for the preset's load can be made in " +
+                       TemporaryFolderName() + ": " +
+                       std::string(ec ? ec.message() : std::strerror(errno)) +
+                       "; let TMPDIR name a folder that can be written";
             fFolder.clear();
             return;
         }
@@ -110,7 +116,15 @@ public:
     PrivatePresetTree(const PrivatePresetTree&) = delete;
     PrivatePresetTree& operator=(const PrivatePresetTree&) = delete;
 
+    // False with the reason in problem when no private folder was made:
+    // the presses would make their folders in the user's preset tree.
+    bool Made(std::string& problem) const {
+        problem = fProblem;
+        return fProblem.empty();
+    }
+
 private:
+    std::string fProblem;
     std::string fFolder;
     int fHandle = -1;
 };
@@ -318,62 +332,17 @@ bool PressPresetButton(EffectInstance& instance, EffectWindow& window, PresetBut
     return true;
 }
 
-bool OwnPresetNames(PF_EntryPoint entry, const HostOptions& options, PresetNames& own,
+bool LoadPresetFile(EffectInstance& instance, const std::string& path, EventAnswer& answer,
                     std::string& problem) {
-    std::error_code ec;
-    std::string folder = (std::filesystem::temp_directory_path(ec) / "zkt-host-preset-XXXXXX");
-    if (ec || !mkdtemp(folder.data())) {
-        problem = "no private folder for the effect's own preset can be made in " +
-                  TemporaryFolderName() + ": " +
-                  std::string(ec ? ec.message() : std::strerror(errno)) +
-                  "; let TMPDIR name a folder that can be written";
-        return false;
-    }
-    bool named = false;
-    // Named through its descriptor, as the private tree is: the effect keeps
-    // a preset's path of 255 bytes at most, whatever $TMPDIR is.
-    const int handle = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const std::string through = "/proc/self/fd/" + std::to_string(handle);
-    {
-        EffectInstance probe(entry, options);
-        EffectWindow window;
-        EventAnswer answer;
-        const std::string file =
-            (handle >= 0 && access(through.c_str(), W_OK) == 0 ? through : folder) + "/own.zkp";
-        PF_Err e = probe.Send(PF_Cmd_GLOBAL_SETUP);
-        if (!e)
-            e = probe.Send(PF_Cmd_PARAMS_SETUP);
-        if (!e)
-            e = probe.Send(PF_Cmd_SEQUENCE_SETUP);
-        if (e)
-            problem = "the effect's set-up failed with status " + std::to_string(e);
-        else if (PrivatePresetTree tree;
-                 PressPresetButton(probe, window, PresetButton::kSave, file, answer, problem))
-            named = ReadPresetNames(file, own, problem);
-        if (!named && problem.empty())
-            problem = "the effect saved no preset of its own";
-        if (!e)
-            probe.Send(PF_Cmd_SEQUENCE_SETDOWN);
-        probe.Send(PF_Cmd_GLOBAL_SETDOWN);
-    }
-    if (handle >= 0)
-        close(handle);
-    std::filesystem::remove_all(folder, ec);
-    return named;
-}
-
-bool LoadPresetFile(EffectInstance& instance, const std::string& path, const PresetNames& own,
-                    EventAnswer& answer, std::string& problem) {
     PresetNames names;
     if (!ReadPresetNames(path, names, problem))
         return false;
-    // The effect applies another effect's preset only in part (its pixel
-    // chooser), or whole when both share light-ray presets.
-    problem = ForeignPresetProblem(names, own);
-    if (!problem.empty())
-        return false;
+    // Whose preset it is, and so what of it applies, the effect's own load
+    // decides, as it does for the header row's load.
     EffectWindow window;
     PrivatePresetTree tree;
+    if (!tree.Made(problem))
+        return false;
     return PressPresetButton(instance, window, PresetButton::kLoad, path, answer, problem);
 }
 

@@ -97,19 +97,13 @@ enum class PresetButton { kLoad, kSave };
 bool PressPresetButton(EffectInstance& instance, EffectWindow& window, PresetButton button,
                        const std::string& path, EventAnswer& answer, std::string& problem);
 
-// The names the effect writes into its own presets, from a preset it saves
-// through its header row in a fresh instance of its own (into a private
-// folder, removed again); false with the reason in problem.
-bool OwnPresetNames(PF_EntryPoint entry, const HostOptions& options, PresetNames& own,
-                    std::string& problem);
-
 // Loads the preset file at path into the instance through the effect's own
-// load (the header row's load button), as a user who opens it. A preset of
-// another effect is refused before, unless both share light-ray presets (the
-// effect's own rule, with own from OwnPresetNames). False with the reason
-// in problem; the values the effect changed are adopted.
-bool LoadPresetFile(EffectInstance& instance, const std::string& path, const PresetNames& own,
-                    EventAnswer& answer, std::string& problem);
+// load (the header row's load button), as a user who opens it: the effect
+// decides what of another effect's preset it takes, as its header row's
+// load does. False with the reason in problem; the values the effect
+// changed are adopted.
+bool LoadPresetFile(EffectInstance& instance, const std::string& path, EventAnswer& answer,
+                    std::string& problem);
 
 // Answers what a store lacks so that presets and manuals have homes: an
 // unset "Presets" value names the data folder, an unset "Documentation" a

@@ -19,56 +19,6 @@ constexpr int16_t kNewestVersion = 3;
 
 // A preset file is a few kilobytes; anything far larger is no preset.
 constexpr size_t kLargestPresetFile = 64 << 20;
-constexpr size_t kRecordSize = 20;
-
-int32_t Int32At(const unsigned char* bytes) {
-    return static_cast<int32_t>(uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 |
-                                uint32_t(bytes[2]) << 8 | bytes[3]);
-}
-
-// Whether the bytes from at hold the blocks (version 3) and the records.
-bool WholeFrom(const unsigned char* bytes, size_t size, size_t at, int16_t version) {
-    if (version >= 3) {
-        for (;;) {
-            if (size - at < 8)
-                return false;
-            const int32_t tag = Int32At(bytes + at);
-            const int32_t length = Int32At(bytes + at + 4);
-            at += 8;
-            if (tag == 0)
-                break;
-            if (length < 0 || size - at < size_t(length))
-                return false;
-            at += size_t(length);
-        }
-    }
-    if (size - at < 4)
-        return false;
-    const int32_t count = Int32At(bytes + at);
-    at += 4;
-    return count >= 0 && (size - at) / kRecordSize >= size_t(count);
-}
-
-// A name as an effect has it: UTF-8 without control characters.
-bool Readable(const std::string& name) {
-    for (size_t i = 0; i < name.size();) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (c < 0x20 || c == 0x7F)
-            return false;
-        const size_t more = c < 0x80         ? 0
-                            : (c >> 5) == 6  ? 1
-                            : (c >> 4) == 14 ? 2
-                            : (c >> 3) == 30 ? 3
-                                             : 4;
-        if (more == 4 || name.size() - i - 1 < more)
-            return false;
-        for (size_t k = 1; k <= more; ++k)
-            if ((static_cast<unsigned char>(name[i + k]) >> 6) != 2)
-                return false;
-        i += 1 + more;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -94,17 +44,7 @@ bool ParsePresetNames(const unsigned char* bytes, size_t size, PresetNames& name
         names.sharesLightRays = bytes[at] != 0;
         ++at;
     }
-    names.whole = WholeFrom(bytes, size, at, version);
     return true;
-}
-
-std::string ForeignPresetProblem(const PresetNames& names, const PresetNames& own) {
-    if (names.filter == own.filter || (names.sharesLightRays && own.sharesLightRays))
-        return std::string();
-    if (!names.whole || !Readable(names.filter))
-        return "it is not a preset file";
-    return "it is a preset of " + (names.filter.empty() ? "no effect" : names.filter) +
-           ", not of " + own.filter;
 }
 
 std::string PresetFileProblem(const std::string& path) {

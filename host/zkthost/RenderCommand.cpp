@@ -716,18 +716,9 @@ private:
     // The effect set up: its parameters, its layers, masks and settings.
     // False when the run ends here.
     bool SetUp() {
-        PresetNames own;
-        if (!fRequest.preset.empty()) {
-            // The preset dialogs' folders are the user's, not the install's.
+        // The preset dialogs' folders are the user's, not the install's.
+        if (!fRequest.preset.empty())
             AnswerPresetSettings();
-            std::string problem;
-            const bool named = OwnPresetNames(fModule->Entry(), fOptions, own, problem);
-            fAlerts->Say(fMessages, fErr, FrameName());
-            if (!named) {
-                RefusePreset(problem);
-                return false;
-            }
-        }
         PF_Err e = fInstance->Send(PF_Cmd_GLOBAL_SETUP);
         if (e) {
             Fail("global set-up", e);
@@ -748,7 +739,7 @@ private:
                 fCode = 2;
         }
         if (fCode == 0 && !fRequest.preset.empty())
-            LoadPreset(own);
+            LoadPreset();
         if (fCode == 0) {
             PF_Err change = 0;
             if (!ApplyParamSettings(*fInstance, fRequest.sets, fErr, change))
@@ -766,10 +757,10 @@ private:
     }
 
     // The preset loads before the --sets, which change what they name of it.
-    void LoadPreset(const PresetNames& own) {
+    void LoadPreset() {
         EventAnswer answer;
         std::string problem;
-        const bool loaded = LoadPresetFile(*fInstance, fRequest.preset, own, answer, problem);
+        const bool loaded = LoadPresetFile(*fInstance, fRequest.preset, answer, problem);
         // Under Avid's wrapper the effect's words come as alerts.
         const AlertLog::Heard heard = fAlerts->Take(fMessages, fErr, FrameName(), true);
         if (!loaded)

@@ -338,33 +338,44 @@ namespace {
 
 // The light-ray effects share their presets (the effects' own rule): one
 // saved from Puffy renders in Ring as its settings given as --sets do, and
-// another effect refuses it.
-TEST(SharedPresets, ALightRayPresetLoadsIntoAnotherLightRayEffectOnly) {
+// the load says whose settings they are; another effect takes only its
+// pixel chooser's part, as its header row's load does, and says so.
+TEST(SharedPresets, ALightRayPresetLoadsWholeIntoAnotherLightRayEffectOnly) {
     const ScratchFolder scratch;
     const std::string in = scratch / "in.png", preset = scratch / "puffy.zkp";
     std::string error;
     ASSERT_TRUE(hostinput::WriteFrame(in, kWidth, kHeight, error)) << error;
-    const std::vector<std::string> sets = {"--set", "Intensity=300", "--set", "Ray Length=120"};
+    const std::vector<std::string> chooser = {"--set",   "Pixel Chooser=2", "--set",
+                                              "Shape=3", "--set",           "Region Blend=50"};
+    std::vector<std::string> sets = {"--set", "Intensity=300", "--set", "Ray Length=120"};
+    sets.insert(sets.end(), chooser.begin(), chooser.end());
     std::vector<std::string> save = {
         "event", "ZKT Rays Puffy", "--reply", "file-dialog=1:" + preset, "--click", "1@30,22"};
     save.insert(save.begin() + 2, sets.begin(), sets.end());
     const HostRun saved = HostIn(kFolder, save);
     ASSERT_EQ(0, saved.code) << saved.err;
-    std::vector<std::string> given = {"render", "ZKT Rays Ring", "-i", in, "-o", scratch / "s.png"};
-    given.insert(given.end(), sets.begin(), sets.end());
-    const HostRun bySet = HostIn(kFolder, given);
-    const HostRun byPreset = HostIn(kFolder, {"render", "ZKT Rays Ring", "-i", in, "-o",
-                                              scratch / "p.png", "--preset", preset});
-    ASSERT_EQ(0, bySet.code) << bySet.err;
-    ASSERT_EQ(0, byPreset.code) << byPreset.err;
-    EXPECT_EQ(Bytes(scratch / "s.png"), Bytes(scratch / "p.png"));
-    const HostRun glow = HostIn(
-        kFolder, {"render", "ZKT Glow", "-i", in, "-o", scratch / "g.png", "--preset", preset});
-    EXPECT_EQ(1, glow.code);
-    EXPECT_EQ("zkt-host: cannot load --preset " + preset +
-                  ": it is a preset of ZKT Rays Puffy, not of ZKT Glow\n",
-              glow.err);
-    EXPECT_FALSE(fs::exists(scratch / "g.png"));
+    const struct {
+        const char* effect;
+        std::vector<std::string> taken; // the --sets the preset renders as
+        std::string told;
+    } loads[] = {
+        {"ZKT Rays Ring", sets, ", which shares its presets with this effect"},
+        {"ZKT Glow", chooser, "; only its pixel chooser's settings are taken"},
+    };
+    for (const auto& load : loads) {
+        SCOPED_TRACE(load.effect);
+        std::vector<std::string> given = {"render", load.effect, "-i", in, "-o", scratch / "s.png"};
+        given.insert(given.end(), load.taken.begin(), load.taken.end());
+        const HostRun bySet = HostIn(kFolder, given);
+        const HostRun byPreset = HostIn(kFolder, {"render", load.effect, "-i", in, "-o",
+                                                  scratch / "p.png", "--preset", preset});
+        ASSERT_EQ(0, bySet.code) << bySet.err;
+        ASSERT_EQ(0, byPreset.code) << byPreset.err;
+        EXPECT_EQ("zkt-host: warning: " + preset + ": it holds the settings of ZKT Rays Puffy" +
+                      load.told + "\n",
+                  byPreset.err);
+        EXPECT_EQ(Bytes(scratch / "s.png"), Bytes(scratch / "p.png"));
+    }
 }
 
 } // namespace

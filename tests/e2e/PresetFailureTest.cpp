@@ -478,9 +478,10 @@ INSTANTIATE_TEST_SUITE_P(
 // the low byte of its record as the chooser maps the type to its items:
 // without the special point type 11 is Distance to Point (6), and types 12
 // and above are All (1), so that a preset loads into a chooser whose items
-// differ. A type mapped outside the items (0) is held to them as every
-// popup's value is, and told once. Alike by every load of the header row
-// and of the chooser's own row, their menus, and render --preset.
+// differ. A type mapped outside the items (low byte 0) is held to them as
+// every popup's value is, and told once, naming the number the file holds.
+// Alike by every load of the header row and of the chooser's own row, their
+// menus, and render --preset.
 struct ShapeRead {
     const char* effect;
     int chooserRow; // the pixel chooser's row, as params lists it
@@ -501,6 +502,11 @@ TEST_F(ChooserShapes, AShapeIsReadAsItsRegionTypeByEveryLoad) {
         {"ZKT Color Balance", 9, 955, -1, 1, ""}, // low byte 255
         {"ZKT Color Balance", 9, 955, 0, 1,
          "Shape in the preset: 0 is outside its items 1 to 10; taken as 1"},
+        // Low byte 0: the number the file holds is told.
+        {"ZKT Color Balance", 9, 955, 256, 1,
+         "Shape in the preset: 256 is outside its items 1 to 10; taken as 1"},
+        {"ZKT Color Balance", 9, 955, -256, 1,
+         "Shape in the preset: -256 is outside its items 1 to 10; taken as 1"},
         // Twirl's chooser has the special point, its eleventh item.
         {"ZKT Twirl", 23, 0x610004, 11, 11, ""},
         {"ZKT Twirl", 23, 0x610004, 267, 11, ""},
@@ -661,8 +667,9 @@ TEST_F(ForeignPresets, ARowRefusesOneThatHoldsNothingForIt) {
 }
 
 // Another effect's preset (a Twirl preset whose effect name is changed)
-// loaded through the header applies its pixel chooser's part only, and the
-// load says so, naming the effect: Twirl Angle stays as it was.
+// loaded through the header, by its button, its menu or render --preset,
+// applies its pixel chooser's part only, and the load says so, naming the
+// effect (a byte of no UTF-8 as \xNN): Twirl Angle stays as it was.
 TEST_F(ForeignPresets, OnlyTheChoosersPartOfOneIsTakenAndThatIsSaid) {
     const std::vector<std::string> chooser = {"--set", "Shape=3", "--set", "Region Blend=50"};
     const std::vector<std::string> twirlEvent = {"event", "ZKT Twirl"};
@@ -675,26 +682,44 @@ TEST_F(ForeignPresets, OnlyTheChoosersPartOfOneIsTakenAndThatIsSaid) {
     ASSERT_EQ(0, LoadThenSave(twirlEvent, chooser, "chooser.zkp").code);
     std::string taken;
     ASSERT_FALSE(SavedFolder("chooser.zkp", taken).empty());
-    // The effect's name, "ZKT Twirl" after its length byte, read "ZKT Uwirl".
+    const std::string in = scratch / "in.png";
+    std::string error;
+    ASSERT_TRUE(hostinput::WriteFrame(in, 32, 24, error)) << error;
+    std::vector<std::string> bySets = {"render", "ZKT Twirl", "-i", in, "-o", scratch / "s.png"};
+    bySets.insert(bySets.end(), chooser.begin(), chooser.end());
+    ASSERT_EQ(0, Host(bySets).code);
+    // The effect's name, "ZKT Twirl" after its length byte, with its "T" read
+    // as another byte.
     const size_t name = 2 + 1 + uint8_t(twirl.at(2));
     ASSERT_EQ("ZKT Twirl", twirl.substr(name + 1, 9));
-    twirl[name + 1 + 4] = 'U';
-    const std::string path = folder + "uwirl.zkp";
-    std::ofstream(path, std::ios::binary) << twirl;
-
-    const std::string said =
-        "Vornak FX: " + path +
-        ": it holds the settings of ZKT Uwirl; only its pixel chooser's settings are taken\n";
-    for (const RowLoad& load : RowLoads(path)) {
-        SCOPED_TRACE(load.load);
-        fs::remove(scratch / "after.zkp");
-        const EventRun run = LoadThenSave(twirlEvent, load.words, scratch / "after.zkp");
-        EXPECT_EQ(0, run.code) << run.out << run.err;
-        EXPECT_EQ(1u, Count(run.err, said)) << run.err;
-        EXPECT_NE(std::string::npos, run.out.find("changed 27 \"Shape\"")) << run.out;
-        EXPECT_NE(std::string::npos, run.out.find("changed 34 \"Region Blend\"")) << run.out;
-        EXPECT_EQ(std::string::npos, run.out.find("Twirl Angle")) << run.out;
-        EXPECT_EQ(taken, ScratchFolder::Read(scratch / "after.zkp"));
+    const struct {
+        char byte;
+        std::string shown;
+    } names[] = {{'U', "ZKT Uwirl"}, {'\x9A', "ZKT \\x9Awirl"}};
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.shown);
+        std::string foreign = twirl;
+        foreign[name + 1 + 4] = n.byte;
+        const std::string path = folder + "foreign.zkp";
+        std::ofstream(path, std::ios::binary) << foreign;
+        const std::string said = path + ": it holds the settings of " + n.shown +
+                                 "; only its pixel chooser's settings are taken\n";
+        for (const RowLoad& load : RowLoads(path)) {
+            SCOPED_TRACE(load.load);
+            fs::remove(scratch / "after.zkp");
+            const EventRun run = LoadThenSave(twirlEvent, load.words, scratch / "after.zkp");
+            EXPECT_EQ(0, run.code) << run.out << run.err;
+            EXPECT_EQ(1u, Count(run.err, "Vornak FX: " + said)) << run.err;
+            EXPECT_NE(std::string::npos, run.out.find("changed 27 \"Shape\"")) << run.out;
+            EXPECT_NE(std::string::npos, run.out.find("changed 34 \"Region Blend\"")) << run.out;
+            EXPECT_EQ(std::string::npos, run.out.find("Twirl Angle")) << run.out;
+            EXPECT_EQ(taken, ScratchFolder::Read(scratch / "after.zkp"));
+        }
+        const EventRun render =
+            Host({"render", "ZKT Twirl", "-i", in, "-o", scratch / "p.png", "--preset", path});
+        EXPECT_EQ(0, render.code) << render.err;
+        EXPECT_EQ("zkt-host: warning: " + said, render.err);
+        EXPECT_EQ(ScratchFolder::Read(scratch / "s.png"), ScratchFolder::Read(scratch / "p.png"));
     }
 }
 

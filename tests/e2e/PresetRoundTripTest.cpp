@@ -303,7 +303,7 @@ TEST(PresetCommandLine, RenderLoadsAPresetOrRefusesItBeforeAnyFrame) {
     const std::string bytes = ReadAll(mine);
     ASSERT_FALSE(bytes.empty());
     {
-        // The effect's own preset goes to a temporary folder, gone again.
+        // The load's preset folders go to a temporary folder, gone again.
         const std::string tmp = scratch.MakeFolder("tmp");
         const ScopedEnvironment tmpdir("TMPDIR", tmp.c_str());
         const HostRun loaded =
@@ -326,8 +326,8 @@ TEST(PresetCommandLine, RenderLoadsAPresetOrRefusesItBeforeAnyFrame) {
                 HostIn(kDir, {"render", "ZKT Preset Probe", "-i", in, "-o", out, "--preset", mine});
             EXPECT_EQ(1, refused.code) << refused.err;
             EXPECT_EQ("", Contains(refused.err, "zkt-host: cannot load --preset " + mine +
-                                                    ": no private folder for the effect's own "
-                                                    "preset can be made in " +
+                                                    ": no private folder for the preset's "
+                                                    "load can be made in " +
                                                     tmp + " (TMPDIR): "));
             EXPECT_EQ("",
                       Contains(refused.err, "; let TMPDIR name a folder that can be written\n"));
@@ -343,8 +343,9 @@ TEST(PresetCommandLine, RenderLoadsAPresetOrRefusesItBeforeAnyFrame) {
     ASSERT_EQ(0, mkfifo((scratch / "fifo.zkp").c_str(), 0600));
     ASSERT_TRUE(hostinput::WriteFrame(scratch / "plate.png", 8, 6, error)) << error;
     // The filter name's length byte damaged (after the version and
-    // "Current"): the name would run on into the flag, the count and the
-    // records, NULs and control characters.
+    // "Current"): the name runs on into the flag, the count and the records,
+    // and the records then end early: the effect's own words, as its header
+    // row's load says them, and no byte of the name shown.
     std::string damaged = bytes;
     ASSERT_EQ(16, damaged.at(10));
     damaged[10] = 40;
@@ -357,14 +358,15 @@ TEST(PresetCommandLine, RenderLoadsAPresetOrRefusesItBeforeAnyFrame) {
         {"fifo.zkp", "", "it is no regular file (a device, a FIFO or a socket), not a preset file"},
         {"folder.zkp", "", "it is a folder, not a preset file"},
         {"empty.zkp", "", "the file is empty"},
-        {"glow.zkp", head("ZKT Glow", 0) + Be32(0),
-         "it is a preset of ZKT Glow, not of ZKT Preset Probe"},
-        // A light-ray preset loads only into an effect that shares them.
+        // Another effect's preset of which nothing applies (the probe has no
+        // pixel chooser), in the effect's words; a light-ray preset loads
+        // whole only into an effect that shares them.
+        {"glow.zkp", head("ZKT Glow", 0) + Be32(0), "it holds the settings of ZKT Glow"},
         {"rays.zkp", head("ZKT Light Rays", 1) + Be32(0),
-         "it is a preset of ZKT Light Rays, not of ZKT Preset Probe"},
+         "it holds the settings of ZKT Light Rays"},
         {"v4.zkp", std::string("\x00\x04", 2) + bytes.substr(2), "it is not a preset file"},
         {"plate.png", "", "it is not a preset file"},
-        {"damaged.zkp", damaged, "it is not a preset file"},
+        {"damaged.zkp", damaged, "the file ends before the preset does"},
         {"short.zkp", head("ZKT Preset Probe", 0) + Be32(4) + Record(2, 0, 9 << 16),
          "the file ends before the preset does"},
     };

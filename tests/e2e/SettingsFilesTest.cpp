@@ -697,9 +697,10 @@ TEST(SettingsFiles, ARenderLeavesTheSettingsAsTheyWere) {
         } renders[] = {
             {"ZKT Levels Gamma", preset, 0},
             {"ZKT Levels Gamma", elsewhere, 0},
-            {"ZKT Twirl", preset, 1}, // another effect's preset: refused
-            {"ZKT Glow", elsewhere, 1},
-            {"ZKT Glint", "", 0}, // OpenGL, which writes its state back
+            {"ZKT Twirl", preset, 0}, // another effect's preset: its chooser's part
+            {"ZKT Glow", elsewhere, 0},
+            {"ZKT Cube", preset, 1}, // no chooser: nothing of it applies, refused
+            {"ZKT Glint", "", 0},    // OpenGL, which writes its state back
         };
         for (const auto& r : renders) {
             SCOPED_TRACE(std::string(r.effect) + " " + r.preset);

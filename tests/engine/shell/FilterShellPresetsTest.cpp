@@ -717,11 +717,12 @@ TEST_F(FilterShellPresets, CancelledAndDamagedLoadsChangeNothing) {
     EXPECT_EQ(bad, ReadAll(folder + "bad.zkp"));
 }
 
-// The header row's button and its menu alike.
+// The header row's button and its menu alike; either way the load says
+// whose settings it took (a byte of no UTF-8 in the name as \xNN).
 TEST_F(FilterShellPresets, ForeignPresetsApplyTheirPixelChooserPart) {
     Start({{kLayer, 0}, {kHeader, 1}, {kFix, 2}, {kFix, 955}});
     fs::create_directories(folder);
-    WritePreset(folder + "x.zkp", "ZKT Other", {Value(2, 0x7000), Value(955, 0x8000)}, true);
+    WritePreset(folder + "x.zkp", "ZKT \x9Ather", {Value(2, 0x7000), Value(955, 0x8000)}, true);
     CDirectoryListMenuHandler menu(new FileDescriptor(folder.c_str()), ".zkp",
                                    ZKT_FOURCC('Z', 's', 'K', 'T'), 0);
     menu.Initialize();
@@ -731,6 +732,7 @@ TEST_F(FilterShellPresets, ForeignPresetsApplyTheirPixelChooserPart) {
             SCOPED_TRACE(std::string(byMenu ? "menu" : "button") + (shares ? ", shared" : ""));
             Start({{kLayer, 0}, {kHeader, 1}, {kFix, 2}, {kFix, 955}});
             gSharesLightRays = shares;
+            HeardAlerts heard;
             bool loaded = false;
             if (byMenu) {
                 Inside([&](PresetEffect& shell) {
@@ -746,6 +748,11 @@ TEST_F(FilterShellPresets, ForeignPresetsApplyTheirPixelChooserPart) {
             EXPECT_EQ(0x8000, gAfter[3].u.fd.value);
             // Whole only when both share light-ray presets.
             EXPECT_EQ(shares ? 0x7000 : 0x10000, gAfter[2].u.fd.value);
+            const std::vector<std::string> said = {
+                folder + "x.zkp: it holds the settings of ZKT \\x9Ather" +
+                (shares ? ", which shares its presets with this effect"
+                        : "; only its pixel chooser's settings are taken")};
+            EXPECT_EQ(said, heard.texts);
         }
     }
 }
