@@ -692,7 +692,10 @@ bool Save(Hive hive, const Store& store) {
                                 ? std::max(i, value->second->lastLine)
                                 : i;
         if (value != read.end() && !LineHolds(Whole(text, lines, i, last), *value->second)) {
-            out += ValueLine(*value->second, store.form) +
+            // The line keeps the blanks the user put before it.
+            const size_t indent =
+                std::min(line.end, text.find_first_not_of(" \t", line.start)) - line.start;
+            out += text.substr(line.start, indent) + ValueLine(*value->second, store.form) +
                    text.substr(lines[last].end, lines[last].next - lines[last].end);
             i = last;
         } else {
