@@ -3,7 +3,8 @@
 // settings folder (Settings.h) under "registry/". Keys hold REG_SZ and
 // REG_DWORD values and a default value (a null or empty value name); a
 // value of another type that a file holds (hex:, hex(N):) is answered with
-// its type and bytes, and a change replaces it where it stands.
+// its type and bytes, and a change replaces it where it stands; hex(1):, a
+// text in UTF-16 bytes, is the text it holds.
 // Key and value names match without regard to ASCII case and keep the case
 // they were created with; '\' separates key names.
 //
@@ -12,7 +13,9 @@
 // folder see each other's changes. The files are read in the store's own
 // forms and in a registry export's (regedit's, its sections naming the
 // hive); a line that is neither is kept as it is and noted
-// (zkt_take_registry_unread_lines).
+// (zkt_take_registry_unread_lines), and a change of a name such a line
+// holds is refused (ERROR_CANTWRITE, noted as a failed write) rather than
+// set a second value beside it.
 // The files are read in the encodings of the user options (SettingsFile.h)
 // and a change keeps the file's encoding, marks, line ends and every byte
 // it does not change; a file that cannot be read is never written.
