@@ -5,16 +5,20 @@
 #include "FileExtensions.h"
 #include "platform/FileSearchDlg.h"
 #include "platform/LArray.h"
+#include "platform/ProductKey.h"
 #include "platform/QuickTimeGlue.h"
 #include "platform/ResourceImp.h"
 #include "platform/StringUtilities.h"
 
 #include "zktport/Alerts.h"
+#include "zktport/FileKinds.h"
 #include "zktport/Files.h"
 #include "zktport/NumberSettings.h"
 #include "zktport/Registry.h"
 #include "zktport/Settings.h"
 #include "zktport/Shell.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -408,8 +412,9 @@ UInt32 FileDescriptor::GetModDate() const {
 namespace {
 
 // A folder that is a link to a folder that is not there (a synced folder
-// offline) cannot be made, nor anything below it: it is named with its
-// target once a process, however many walks meet it, and true.
+// offline), or to a file, cannot be made, nor anything below it: it is
+// named with its target once a process, however many walks meet it, and
+// true.
 bool TellDanglingLink(const std::string& prefix) {
     namespace fs = std::filesystem;
     const fs::path link = prefix.substr(0, prefix.size() - 1);
@@ -421,11 +426,19 @@ bool TellDanglingLink(const std::string& prefix) {
         return false;
     if (target.is_relative())
         target = (link.parent_path() / target).lexically_normal();
+    // What the link leads to, when it leads to something: a file, a FIFO.
+    std::string is = "is missing";
+    struct stat there;
+    if (stat(link.c_str(), &there) == 0) {
+        if (S_ISDIR(there.st_mode))
+            return false;
+        const char* kind = zkt_file_kind(there.st_mode);
+        is = std::string("is ") + (kind ? kind : "a file") + ", not a folder";
+    }
     if (zkt_first_telling(("dangling link " + link.string()).c_str()))
-        zkt_alert(
-            "Failed to Create Directory",
-            (link.string() + " is a link to " + target.string() + ", which is missing").c_str(),
-            kZktAlertIconWarning);
+        zkt_alert("Failed to Create Directory",
+                  (link.string() + " is a link to " + target.string() + ", which " + is).c_str(),
+                  kZktAlertIconWarning);
     return true;
 }
 
@@ -633,9 +646,25 @@ void FileDescriptor::GetLibraryPath(unsigned char* out) {
     StoreP(folder, out);
 }
 
+namespace {
+
+// The library folder the store names; empty when it names none or a
+// relative path, which would name a folder below whatever folder a
+// command is run in (a store carried over holds "C:\Lib"): told once, and
+// taken as unset.
+std::string LibraryPathSetting() {
+    const std::string folder = ReadDefaultString(FileDescriptor::LibraryKeyName());
+    if (folder.empty() || folder[0] == '/')
+        return folder;
+    TellNoProductFolder("DefaultLibraryPath", folder, "it is taken as unset", true);
+    return std::string();
+}
+
+} // namespace
+
 void FileDescriptor::GetLibraryPath(std::string& out) {
     out = "./";
-    std::string folder = ReadDefaultString(LibraryKeyName());
+    std::string folder = LibraryPathSetting();
     if (folder.empty())
         folder = ZktDataFolder();
     if (folder.empty())
@@ -650,7 +679,7 @@ void FileDescriptor::GetLibraryPath(std::string& out) {
 }
 
 bool FileDescriptor::HasLibraryPathSetting() {
-    return !ReadDefaultString(LibraryKeyName()).empty();
+    return !LibraryPathSetting().empty();
 }
 
 ZKT_END_NAMESPACE

@@ -16,14 +16,26 @@ ZKT_BEGIN_NAMESPACE
 
 namespace {
 
+// What gave the value name: the user's value, or the host's own default
+// while the store holds none, which is no value of the user's.
+std::string ValueSubject(const char* name) {
+    if (!ProductValueAnswered(name))
+        return "the registry's \"" + std::string(name) + "\" value";
+    const std::string unset = "the registry's \"" + std::string(name) + "\" value is unset";
+    if (std::strcmp(name, "Presets") == 0)
+        return "zkt-host's default preset folder (the data folder, as " + unset + ")";
+    if (std::strcmp(name, "Documentation") == 0)
+        return "zkt-host's default manuals folder (the settings folder's Documentation, as " +
+               unset + ")";
+    return "zkt-host's default (as " + unset + ")";
+}
+
 void TellProductValue(const char* name, const std::string& why, const std::string& instead) {
     // Each reader of the value reads it often: once a process is enough.
     if (!why.empty() &&
         zkt_first_telling(("registry value " + std::string(name) + ": " + instead).c_str()))
-        zkt_alert(
-            "Vornak FX",
-            ("the registry's \"" + std::string(name) + "\" value " + why + "; " + instead).c_str(),
-            kZktAlertIconWarning | kZktAlertHostMessage);
+        zkt_alert("Vornak FX", (ValueSubject(name) + " " + why + "; " + instead).c_str(),
+                  kZktAlertIconWarning | kZktAlertHostMessage);
 }
 
 // " (REG_EXPAND_SZ)" for a type the system names; empty for another.
@@ -44,6 +56,11 @@ std::string TypeName(DWORD type) {
 
 std::string ProductRegistryPath() {
     return std::string("Software\\Vornak FX, Inc.\\") + "Vornak Strata Ravarara 3.0\\";
+}
+
+bool ProductValueAnswered(const char* name) {
+    return zkt_registry_value_answered(HKEY_LOCAL_MACHINE, ProductRegistryPath().c_str(), name) !=
+           0;
 }
 
 HKEY OpenProductKey(const std::string& subkey, REGSAM access) {

@@ -16,6 +16,10 @@ std::string ProductRegistryPath();
 // null when it is missing or cannot be opened so. The caller closes it.
 HKEY OpenProductKey(const std::string& subkey, REGSAM access);
 
+// Whether the value name the product key answers is the host's own default
+// (zkt_registry_value_answered), no value of the user's.
+bool ProductValueAnswered(const char* name);
+
 // Tells once a process, as a warning, why the value of the product key
 // that is there cannot be read (no text, or not into size bytes where size
 // is not 0) and what is used instead.

@@ -254,7 +254,10 @@ std::string CBasePresetSelector::BaseFolder() {
     // Presets are the user's: the data folder, never the install tree of
     // the running host application.
     const std::string data = ZktDataFolder();
-    const std::string instead = "presets are kept in the data folder " + data;
+    // The host's default is the data folder itself.
+    const std::string instead = ProductValueAnswered("Presets")
+                                    ? std::string("no preset is saved or loaded there")
+                                    : "presets are kept in the data folder " + data;
     char buffer[256] = {0};
     if (GetPresetPathFromRegistry(buffer, kPresetsValueSize)) {
         // A folder that is missing is made; a file or a device in its place

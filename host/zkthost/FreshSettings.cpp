@@ -11,9 +11,19 @@ bool UsableUserFolders(std::string& why) {
     char words[4096];
     if (zkt_user_folders_unusable(words, sizeof words) == 0)
         return true;
-    why = std::string("no folder of settings and presets can be made: ") + words +
-          "; let it name a shorter folder";
+    why = std::string("no folder of settings and presets can be made: ") + words;
     return false;
+}
+
+void TellUserFolderTildes(std::ostream& err) {
+    std::string told;
+    for (int data : {0, 1}) {
+        char words[8192];
+        if (zkt_user_folder_tilde(data, words, sizeof words) > 0 && told != words) {
+            err << "zkt-host: warning: " << words << "\n";
+            told = words;
+        }
+    }
 }
 
 bool SeedFreshSettings(std::string& why) {
@@ -50,12 +60,16 @@ void TellUnkeptSettings(std::ostream& err) {
                 << "as it is\n";
     }
     char words[8192];
+    while (zkt_take_registry_unread_lines(words, sizeof words))
+        err << "zkt-host: warning: " << words << "\n";
     while (zkt_take_skipped_file(words, sizeof words))
         err << "zkt-host: warning: " << words << "\n";
 }
 
 void ForgetUnkeptSettings() {
     while (zkt_take_registry_failure(nullptr, 0, nullptr, 0, nullptr)) {
+    }
+    while (zkt_take_registry_unread_lines(nullptr, 0)) {
     }
     while (zkt_take_skipped_file(nullptr, 0)) {
     }

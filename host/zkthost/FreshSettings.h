@@ -14,6 +14,11 @@ namespace zkthost {
 // settings or presets where the user said.
 bool UsableUserFolders(std::string& why);
 
+// Warns of a settings or data folder whose variable begins with "~", which
+// no shell expanded: it is used as it is, a folder "~" below the working
+// folder, and the warning names it.
+void TellUserFolderTildes(std::ostream& err);
+
 // Makes the settings folder when needed and adds to the options file each
 // of hardware tested (3) = 1, texture memory (4) = 256 MiB and the OpenGL
 // render state (5) = 3 that it does not hold, whoever made the folder; the
@@ -36,8 +41,9 @@ public:
 // Tells each settings store file that a change could not be written to,
 // or else that could not be read, once, as a warning: what was asked is
 // done, what it would remember is not ("zkt-host: warning: a change to the
-// settings store is not kept: cannot write FILE: REASON"); then each file
-// of the user's that a reader skipped as no regular file, in the same form.
+// settings store is not kept: cannot write FILE: REASON"); then the lines
+// of its files that are no value it reads, and each file of the user's
+// that a reader skipped as no regular file, in the same form.
 void TellUnkeptSettings(std::ostream& err);
 // Forgets what earlier code left untold, so that a command tells its own.
 void ForgetUnkeptSettings();

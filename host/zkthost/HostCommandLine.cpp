@@ -377,6 +377,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         err << "zkt-host: " << why << "\n";
         return 2;
     }
+    TellUserFolderTildes(err);
     if (std::string why; !SeedFreshSettings(why))
         err << "zkt-host: the OpenGL options cannot be added to the user options: " << why << "\n";
     const std::string& command = settings.words[0];

@@ -27,6 +27,8 @@ namespace {
 enum Hive { kClassesRoot, kLocalMachine };
 
 const char* const kHiveFiles[] = {"HKEY_CLASSES_ROOT.reg", "HKEY_LOCAL_MACHINE.reg"};
+// The hive's name, as a registry export's sections begin with it.
+const char* const kHiveNames[] = {"HKEY_CLASSES_ROOT", "HKEY_LOCAL_MACHINE"};
 
 constexpr size_t kNoLine = std::string::npos;
 
@@ -38,12 +40,16 @@ struct Value {
     std::string bytes;         // a value of another type, as the file gives it
     size_t line = kNoLine;     // the file's line it is read from
     size_t lastLine = kNoLine; // its last line, for one continued over several
+    bool plain = false;        // a text written "name"="text", as an export writes it
 };
 
 struct KeyNode {
     std::string path;
     std::vector<Value> values;
     size_t lastLine = kNoLine; // the last line of the file's last section of it
+    // The names of the lines of it that are no value the store reads, with
+    // each line's index: a change of such a name would set a second value.
+    std::vector<std::pair<std::string, size_t>> unread;
 };
 
 // A line of a hive file: its text from start to end, its line end to next.
@@ -60,6 +66,8 @@ struct Store {
     std::vector<Line> lines;
     bool readable = true;
     std::string unreadable; // why it cannot be read
+    bool exported = false;  // a registry export, whose forms a change keeps
+    std::vector<size_t> unread; // the lines that are no value, comment, blank or section
 };
 
 struct OpenKey {
@@ -124,6 +132,18 @@ void NoteFailure(const std::string& file, const std::string& why, bool write) {
         failures.push_back(Failure{file, why, write});
     else if (write && !same->write)
         *same = Failure{file, why, write};
+}
+
+// The words for the lines of each file that are no value it reads, each
+// told once a process; under gLock.
+struct UnreadNotes {
+    std::set<std::string> told;
+    std::vector<std::string> pending;
+};
+
+UnreadNotes& TheUnreadNotes() {
+    static auto* notes = new UnreadNotes;
+    return *notes;
 }
 
 bool SameName(const std::string& a, const std::string& b) {
@@ -222,10 +242,15 @@ KeyNode& MakeNode(Store& store, const std::string& path) {
 //   "name"=hex(2):43,00,3a,00  (a value of another type: type 2's bytes;
 //                              hex: for type 3, a line ending in '\'
 //                              continued on the next)
+// and the forms of a registry export (regedit's): its first line
+// "Windows Registry Editor Version 5.00" (or "REGEDIT4"), ';' comments,
+// sections that begin with the hive's name, "name"="text", hex(1): for a
+// text in UTF-16 bytes; blanks before a line and around its '='.
 // A text's bytes of no UTF-8 sequence are written as \xNN where the
-// file's encoding (UTF-16) cannot hold them as they are.
-std::string Quote(const std::string& s, bool escapeNonUtf8 = false) {
-    std::string out = "\"";
+// file's encoding (UTF-16) cannot hold them as they are; quotes is false
+// for a text shown as it stands, its '"' and '\' as they are.
+std::string Escape(const std::string& s, bool escapeNonUtf8, bool quotes = true) {
+    std::string out;
     auto escaped = [&out](unsigned char c) {
         char hex[5];
         std::snprintf(hex, sizeof hex, "\\x%02x", c);
@@ -242,7 +267,7 @@ std::string Quote(const std::string& s, bool escapeNonUtf8 = false) {
                 out.append(s, i, length);
                 i += length - 1;
             }
-        } else if (c == '"' || c == '\\') {
+        } else if (quotes && (c == '"' || c == '\\')) {
             out += '\\';
             out += static_cast<char>(c);
         } else if (c == '\n') {
@@ -253,7 +278,11 @@ std::string Quote(const std::string& s, bool escapeNonUtf8 = false) {
             out += static_cast<char>(c);
         }
     }
-    return out + "\"";
+    return out;
+}
+
+std::string Quote(const std::string& s, bool escapeNonUtf8 = false) {
+    return "\"" + Escape(s, escapeNonUtf8) + "\"";
 }
 
 // Reads a quoted text at pos; false for a malformed one.
@@ -328,26 +357,57 @@ bool ParseBytes(const std::string& list, std::string& out) {
     return true;
 }
 
+// The position of a value line's type, past its name, the '=' and the
+// blanks around it; false for a line of no name or no '='.
+bool ParseType(const std::string& line, size_t& pos, std::string& name) {
+    if (!ParseName(line, pos, name))
+        return false;
+    pos = std::min(line.size(), line.find_first_not_of(" \t", pos));
+    if (pos >= line.size() || line[pos] != '=')
+        return false;
+    pos = std::min(line.size(), line.find_first_not_of(" \t", pos + 1));
+    return true;
+}
+
 // Whether the line is a value of another type, whose bytes may go on over
 // the following lines.
 bool IsBytesLine(const std::string& line) {
     size_t pos = 0;
     std::string name;
-    return ParseName(line, pos, name) && line.compare(pos, 4, "=hex") == 0;
+    return ParseType(line, pos, name) && line.compare(pos, 3, "hex") == 0;
+}
+
+// The text that a REG_SZ value's UTF-16LE bytes hold (hex(1): in an
+// export): up to its terminator, or all of it without one; false for an
+// odd number of bytes, which no UTF-16 holds.
+bool Utf16Text(const std::string& bytes, std::string& text) {
+    if (bytes.size() % 2 != 0)
+        return false;
+    size_t units = 0;
+    while (units * 2 < bytes.size() && (bytes[units * 2] != 0 || bytes[units * 2 + 1] != 0))
+        ++units;
+    ZktTextForm form;
+    // Unmarked UTF-16 decodes as such only where its zero bytes tell it: a
+    // mark is put first.
+    return ZktDecodeSettingsText(("\xFF\xFE" + bytes.substr(0, units * 2)).data(), units * 2 + 2,
+                                 text, form) &&
+           form.encoding == ZKT_TEXT_UTF16LE;
 }
 
 bool ParseValue(const std::string& line, Value& v) {
     size_t pos = 0;
-    if (!ParseName(line, pos, v.name))
+    if (!ParseType(line, pos, v.name))
         return false;
-    if (line.compare(pos, 4, "=sz:") == 0) {
-        pos += 4;
+    // "name"="text" is an export's text, "name"=sz:"text" the store's own.
+    v.plain = pos < line.size() && line[pos] == '"';
+    if (v.plain || line.compare(pos, 3, "sz:") == 0) {
+        pos += v.plain ? 0 : 3;
         v.type = REG_SZ;
         return Unquote(line, pos, v.text) && pos == line.size() &&
                v.text.find('\0') == std::string::npos;
     }
-    if (line.compare(pos, 7, "=dword:") == 0) {
-        std::string digits = line.substr(pos + 7);
+    if (line.compare(pos, 6, "dword:") == 0) {
+        std::string digits = line.substr(pos + 6);
         if (digits.size() != 8 ||
             digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
             return false;
@@ -358,8 +418,8 @@ bool ParseValue(const std::string& line, Value& v) {
     // Another type's value, as the system's registry files write them: it
     // is kept and answered with its type, so that a reader can say what it
     // is, and a change replaces it where it stands.
-    if (line.compare(pos, 4, "=hex") == 0) {
-        pos += 4;
+    if (line.compare(pos, 3, "hex") == 0) {
+        pos += 3;
         DWORD type = REG_BINARY;
         if (pos < line.size() && line[pos] == '(') {
             const size_t close = line.find(')', pos);
@@ -373,9 +433,46 @@ bool ParseValue(const std::string& line, Value& v) {
         if (pos >= line.size() || line[pos] != ':' || !ParseBytes(line.substr(pos + 1), v.bytes))
             return false;
         v.type = type;
+        // A text in bytes is the text it holds.
+        if (type == REG_SZ) {
+            if (!Utf16Text(v.bytes, v.text))
+                return false;
+            v.bytes.clear();
+        }
         return true;
     }
     return false;
+}
+
+// Tells once a process the lines of the file that are no value it reads,
+// the first as it stands, in one warning: they are kept as they are.
+void NoteUnreadLines(const std::string& file, const Store& store) {
+    if (store.unread.empty())
+        return;
+    const Line& first = store.lines[store.unread[0]];
+    std::string line = store.text.substr(first.start, first.end - first.start);
+    line.erase(0, line.find_first_not_of(" \t"));
+    line.erase(line.find_last_not_of(" \t") + 1);
+    constexpr size_t kShown = 120;
+    const size_t cut = zktport::Utf8Cut(line.data(), line.size(), kShown);
+    std::string words = "the settings store's " + file + ", line " +
+                        std::to_string(store.unread[0] + 1) +
+                        ", is not a value it reads: " + Escape(line.substr(0, cut), true, false) +
+                        (cut < line.size() ? "..." : "");
+    if (store.unread.size() > 1) {
+        constexpr size_t kNumbered = 10;
+        words += " (nor are its lines ";
+        for (size_t i = 1; i < store.unread.size() && i <= kNumbered; ++i)
+            words += (i > 1 ? ", " : "") + std::to_string(store.unread[i] + 1);
+        if (store.unread.size() > kNumbered + 1)
+            words += " and " + std::to_string(store.unread.size() - kNumbered - 1) + " more";
+        words += "); they are left as they are";
+    } else {
+        words += "; it is left as it is";
+    }
+    UnreadNotes& notes = TheUnreadNotes();
+    if (notes.told.insert(words).second)
+        notes.pending.push_back(words);
 }
 
 std::string Folder() {
@@ -403,10 +500,12 @@ std::vector<Line> SplitLines(const std::string& text) {
     return lines;
 }
 
-// A line's words: blanks after its last word are no part of it.
+// A line's words: blanks before its first word and after its last are no
+// part of it.
 std::string Words(const std::string& text, const Line& line) {
     std::string words = text.substr(line.start, line.end - line.start);
     words.erase(words.find_last_not_of(" \t") + 1);
+    words.erase(0, words.find_first_not_of(" \t"));
     return words;
 }
 
@@ -441,16 +540,36 @@ Store Load(Hive hive) {
     }
     store.lines = SplitLines(store.text);
     KeyNode* current = nullptr;
+    // Within a section that is not read, whose own line is told.
+    bool unreadSection = false;
     for (size_t i = 0; i < store.lines.size(); ++i) {
         const std::string line = Words(store.text, store.lines[i]);
-        if (line.empty() || line[0] == '#')
+        if (line.empty() || line[0] == '#' || line[0] == ';')
             continue;
+        if (SameName(line, "Windows Registry Editor Version 5.00") || SameName(line, "REGEDIT4")) {
+            store.exported = true;
+            continue;
+        }
         if (line[0] == '[') {
-            size_t end = line.rfind(']');
+            unreadSection = false;
+            const size_t end = line.rfind(']');
             current = nullptr;
-            if (end == std::string::npos || end < 1)
+            std::string path = end == std::string::npos || end < 1
+                                   ? std::string()
+                                   : JoinPath(line.substr(1, end - 1), nullptr);
+            // An export names the hive, whose file this is, first; another
+            // hive's keys, or a key deleted ("[-KEY]"), are none of this file.
+            const std::string hiveName = kHiveNames[hive];
+            if (IsUnder(path, hiveName))
+                path.erase(0, hiveName.size() + 1);
+            else if (SameName(path, hiveName))
+                path.clear();
+            else if (path.empty() || SameName(path.substr(0, 5), "HKEY_") || path[0] == '-')
+                unreadSection = true;
+            if (unreadSection) {
+                store.unread.push_back(i);
                 continue;
-            std::string path = JoinPath(line.substr(1, end - 1), nullptr);
+            }
             if (!path.empty()) {
                 current = &MakeNode(store, path);
                 current->lastLine = i;
@@ -462,8 +581,15 @@ Store Load(Hive hive) {
         std::string whole = line;
         while (whole.back() == '\\' && i + 1 < store.lines.size() && IsBytesLine(whole))
             Continue(whole, Words(store.text, store.lines[++i]));
-        if (!current || !ParseValue(whole, v))
+        if (!current || !ParseValue(whole, v)) {
+            if (!unreadSection)
+                store.unread.push_back(first);
+            std::string name;
+            size_t at = 0;
+            if (current && ParseName(whole, at, name))
+                current->unread.emplace_back(name, first);
             continue;
+        }
         v.line = first;
         v.lastLine = i;
         current->lastLine = i;
@@ -474,6 +600,8 @@ Store Load(Hive hive) {
         else
             current->values.push_back(v);
     }
+    if (held == TheHeld().texts.end())
+        NoteUnreadLines(HiveFile(hive), store);
     return store;
 }
 
@@ -498,7 +626,7 @@ std::string ValueLine(const Value& v, const ZktTextForm& form) {
         }
         return line;
     }
-    return line + "sz:" + Quote(v.text, utf16);
+    return line + (v.plain ? "" : "sz:") + Quote(v.text, utf16);
 }
 
 // The words of lines first to last as one line, as Load joins a value's.
@@ -564,7 +692,10 @@ bool Save(Hive hive, const Store& store) {
                                 ? std::max(i, value->second->lastLine)
                                 : i;
         if (value != read.end() && !LineHolds(Whole(text, lines, i, last), *value->second)) {
-            out += ValueLine(*value->second, store.form) +
+            // The line keeps the blanks the user put before it.
+            const size_t indent =
+                std::min(line.end, text.find_first_not_of(" \t", line.start)) - line.start;
+            out += text.substr(line.start, indent) + ValueLine(*value->second, store.form) +
                    text.substr(lines[last].end, lines[last].next - lines[last].end);
             i = last;
         } else {
@@ -579,7 +710,9 @@ bool Save(Hive hive, const Store& store) {
                         add(ValueLine(v, store.form));
     }
     for (const KeyNode* k : added) {
-        add("[" + k->path + "]");
+        // An export's sections name their hive, so that it still imports.
+        add("[" + (store.exported ? std::string(kHiveNames[hive]) + "\\" : std::string()) +
+            k->path + "]");
         for (const Value& v : k->values)
             add(ValueLine(v, store.form));
     }
@@ -825,11 +958,29 @@ extern "C" LONG RegSetValueExA(HKEY key, const char* name, DWORD, DWORD type, co
     }
     auto same = std::find_if(node.values.begin(), node.values.end(),
                              [&](const Value& o) { return SameName(o.name, v.name); });
+    // A text keeps the form of the line it replaces, an export's form in an
+    // export.
+    v.plain = store.exported || (same != node.values.end() && same->plain);
     if (same != node.values.end()) {
         v.line = same->line;
         v.lastLine = same->lastLine;
         *same = v;
     } else {
+        // The user's line of the name that is not read stays as it is, and
+        // no second value of the name is written beside it. Held changes
+        // are never written.
+        const auto unread = std::find_if(node.unread.begin(), node.unread.end(),
+                                         [&](const auto& o) { return SameName(o.first, v.name); });
+        if (unread != node.unread.end() && !Holding()) {
+            NoteFailure(HiveFile(hive),
+                        "its line " + std::to_string(unread->second + 1) + " is " +
+                            (v.name.empty() ? std::string("the key's default value (@)")
+                                            : "a \"" + Escape(v.name, true) + "\" value") +
+                            " it does not read, and no second value of that name is written "
+                            "beside it",
+                        true);
+            return ERROR_CANTWRITE;
+        }
         node.values.push_back(v);
     }
     return Save(hive, store) ? ERROR_SUCCESS : ERROR_CANTWRITE;
@@ -904,6 +1055,24 @@ extern "C" void zkt_registry_answer_unset(HKEY root, const char* key, const char
     answers.push_back(Unset{hive, path, value});
 }
 
+extern "C" int zkt_registry_value_answered(HKEY root, const char* key, const char* name) {
+    if (root != HKEY_CLASSES_ROOT && root != HKEY_LOCAL_MACHINE)
+        return 0;
+    std::lock_guard<std::recursive_mutex> lock(gLock);
+    const Hive hive = root == HKEY_CLASSES_ROOT ? kClassesRoot : kLocalMachine;
+    const std::string path = JoinPath("", key);
+    const std::string valueName = name ? name : "";
+    if (!AnswerFor(hive, path, valueName))
+        return 0;
+    FolderLock folderLock(false);
+    Store store = Load(hive);
+    const KeyNode* node = FindNode(store, path);
+    return node && std::any_of(node->values.begin(), node->values.end(),
+                               [&](const Value& v) { return SameName(v.name, valueName); })
+               ? 0
+               : 1;
+}
+
 extern "C" int zkt_take_registry_failure(char* file, size_t fileSize, char* reason,
                                          size_t reasonSize, int* write) {
     std::lock_guard<std::recursive_mutex> lock(gLock);
@@ -916,4 +1085,15 @@ extern "C" int zkt_take_registry_failure(char* file, size_t fileSize, char* reas
         *write = failures.front().write ? 1 : 0;
     failures.erase(failures.begin());
     return 1;
+}
+
+extern "C" size_t zkt_take_registry_unread_lines(char* out, size_t size) {
+    std::lock_guard<std::recursive_mutex> lock(gLock);
+    auto& pending = TheUnreadNotes().pending;
+    if (pending.empty())
+        return 0;
+    const std::string words = pending.front();
+    pending.erase(pending.begin());
+    zktport::CopyOut(words, out, size);
+    return words.size();
 }

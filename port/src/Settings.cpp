@@ -25,20 +25,26 @@ std::string UserHome() {
 }
 
 // $ZKT_HOME, else $<xdg>/zkt, else ~/<fallback>/zkt, from the working
-// folder where relative; no trailing '/'.
-// from names what gave it.
-std::string UserFolder(const char* xdg, const char* fallback, std::string* from = nullptr) {
+// folder where relative (left relative when the working folder cannot be
+// named); no trailing '/'.
+// from names what gave it, value the variable's text.
+std::string UserFolder(const char* xdg, const char* fallback, std::string* from = nullptr,
+                       std::string* value = nullptr) {
     const char* home = std::getenv("ZKT_HOME");
     std::string folder;
     std::string source;
     if (home && *home) {
         folder = home;
         source = "ZKT_HOME";
+        if (value)
+            *value = home;
     } else {
         const char* base = std::getenv(xdg);
         if (base && *base) {
             folder = std::string(base) + "/zkt";
             source = xdg;
+            if (value)
+                *value = base;
         } else {
             const std::string user = UserHome();
             if (user.empty())
@@ -66,15 +72,27 @@ std::string UserFolder(const char* xdg, const char* fallback, std::string* from 
     return folder;
 }
 
-// Why no folder can have the name folder: empty when one can.
+// Why no folder can have the name folder, with what the user can do:
+// empty when one can.
 std::string Unusable(const std::string& folder, const std::string& from) {
+    // Relative only where the working folder it is taken from cannot be
+    // named: every name below it fails alike.
+    if (!folder.empty() && folder[0] != '/') {
+        char working[PATH_MAX];
+        const int error = getcwd(working, sizeof working) ? 0 : errno;
+        return from + " names the relative folder \"" + folder +
+               "\", and the working folder it is taken from " +
+               (error == ENOENT ? std::string("is gone (it was removed)")
+                                : "cannot be named: " + std::string(std::strerror(error))) +
+               "; run the command in a folder that is there, or let it name an absolute folder";
+    }
     // The system takes no longer path, nor a longer name in one, and the
     // folder's files need room beside it.
     const size_t longestPath = PATH_MAX - 1;
     const size_t longestName = NAME_MAX;
     if (folder.size() > longestPath)
         return from + " is " + std::to_string(folder.size()) + " bytes long, past the " +
-               std::to_string(longestPath) + " of a path";
+               std::to_string(longestPath) + " of a path; let it name a shorter folder";
     size_t start = 0;
     while (start < folder.size()) {
         size_t end = folder.find('/', start);
@@ -82,7 +100,7 @@ std::string Unusable(const std::string& folder, const std::string& from) {
             end = folder.size();
         if (end - start > longestName)
             return from + " holds a name of " + std::to_string(end - start) + " bytes, past the " +
-                   std::to_string(longestName) + " of a file's name";
+                   std::to_string(longestName) + " of a file's name; let it name a shorter folder";
         start = end + 1;
     }
     return std::string();
@@ -139,6 +157,23 @@ extern "C" size_t zkt_user_folders_unusable(char* out, size_t size) {
     if (why.empty())
         why = zktport::Unusable(zktport::UserFolder("XDG_DATA_HOME", ".local/share", &from), from);
     return zktport::Answer(why, out, size);
+}
+
+extern "C" size_t zkt_user_folder_tilde(int data, char* out, size_t size) {
+    std::string from;
+    std::string value;
+    const std::string folder =
+        data ? zktport::UserFolder("XDG_DATA_HOME", ".local/share", &from, &value)
+             : zktport::UserFolder("XDG_CONFIG_HOME", ".config", &from, &value);
+    // Only a shell expands "~", and not within quotes: taken as it is, it
+    // names a folder "~" below the working folder.
+    std::string words;
+    if (!value.empty() && value[0] == '~')
+        words = from + " \"" + value + "\" begins with \"~\", which no shell expanded (it was " +
+                "quoted): it names the folder " + folder +
+                ", below the working folder, not one in the home folder; write it unquoted, or " +
+                "with $HOME";
+    return zktport::Answer(words, out, size);
 }
 
 extern "C" int zkt_make_folders(const char* path) {

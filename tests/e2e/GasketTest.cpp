@@ -177,6 +177,24 @@ TEST(Gasket, EachRunFindsTheTwinBesideThePluginItLoads) {
     EXPECT_EQ(0u, Count(said, "optimization library")) << said;
 }
 
+// A relative library folder, as a settings store carried over holds it,
+// would name a folder below the working folder: it is told, the twins are
+// looked for beside the plug-in, and nothing is made in the working folder.
+TEST(Gasket, ARelativeLibraryFolderIsToldAndTakenAsUnset) {
+    RegistryHome home;
+    ScratchFolder scratch;
+    fs::create_directories(home.path() + "/registry");
+    std::ofstream(home.path() + "/registry/HKEY_CLASSES_ROOT.reg")
+        << "# ZKT settings store\n[Vornak.ZKT\\DefaultLibraryPath]\n@=sz:\"C:\\\\Lib\"\n";
+    std::string said;
+    EXPECT_EQ(8, RenderFrames(scratch, kBuildFolder, 1, said).at(0).red);
+    EXPECT_EQ(1u, Count(said, "the registry's \"DefaultLibraryPath\" value \"C:\\Lib\" is a "
+                              "relative path, naming a folder below whatever folder a command is "
+                              "run in; it is taken as unset\n"))
+        << said;
+    EXPECT_FALSE(fs::exists("C:\\Lib"));
+}
+
 TEST(Gasket, TheTwinsCarryOneNameAndOnlyTheHostFacingBuildClaimsDeepColour) {
     const auto aex = zkthost::ReadPluginPipl(kAex);
     const auto ab8 = zkthost::ReadPluginPipl(kAb8);

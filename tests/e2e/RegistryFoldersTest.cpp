@@ -8,14 +8,17 @@
 #include "HostProcess.h"
 #include "ScratchFolder.h"
 #include "HostInputFrame.h"
+#include "Utf16Text.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +28,18 @@ const std::string kDir = ZKT_DELIVERABLE_DIR;
 const std::string kTree = "ZKT Presets 3.0 AE/ZKT Glow/";
 const std::string kRelative =
     "is a relative path, naming a folder below whatever folder a command is run in";
+
+// The hex(1): bytes of a text, UTF-16 of ASCII with its terminator, as a
+// registry export writes a text in bytes.
+std::string TextBytes(const std::string& text) {
+    std::string bytes;
+    char hex[8];
+    for (unsigned char c : text) {
+        std::snprintf(hex, sizeof hex, "%02x,00,", c);
+        bytes += hex;
+    }
+    return bytes + "00,00";
+}
 
 std::string Registry(const std::string& presetsLine) {
     return "# ZKT settings store\n[Software\\Vornak FX, Inc.\\Vornak Strata Ravarara 3.0]\n" +
@@ -52,6 +67,11 @@ TEST(RegistryFolders, PresetsValues) {
         bool noDictionary = false; // the dictionary's reader cannot take it either
     } cases[] = {
         {"\"Presets\"=sz:\"" + at + "\"", at, ""},
+        // As users and registry exports write it.
+        {"\"Presets\"=\"" + at + "\"", at, ""},
+        {"\"Presets\" = sz:\"" + at + "\"", at, ""},
+        {"\t\"Presets\"\t=\t\"" + at + "\"", at, ""},
+        {"\"Presets\"=hex(1):" + TextBytes(at), at, ""},
         {"\"Presets\"=sz:\"" + past + "\"", home,
          "\"" + past + "\" is 93 bytes long, past the 92 of a folder it may name"},
         {"\"Presets\"=sz:\"" + longer + "\"", home,
@@ -159,6 +179,48 @@ TEST(RegistryFolders, DocumentationValues) {
         const size_t told = end.err.find(warning);
         EXPECT_NE(std::string::npos, told) << end.err;
         EXPECT_EQ(std::string::npos, end.err.find(warning, told + 1)) << end.err;
+    }
+}
+
+// A whole registry export (UTF-16 with its mark, its first line, CRLF, a
+// section naming its hive, SOFTWARE in capitals) is read as the values it
+// holds; a line that is no value the store reads is named once, with its
+// number, and the save goes to the data folder. Both files stay as they
+// were.
+TEST(RegistryFolders, AnExportAndALineTheStoreDoesNotRead) {
+    ScratchFolder scratch;
+    const std::string home = scratch / "home";
+    const std::string mine = scratch.MakeFolder("mine");
+    const std::string machine = home + "/registry/HKEY_LOCAL_MACHINE.reg";
+    const std::string exported = Utf16("Windows Registry Editor Version 5.00\r\n\r\n"
+                                       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vornak FX, Inc.\\Vornak "
+                                       "Strata Ravarara 3.0]\r\n\"Presets\"=\"" +
+                                           mine + "\"\r\n",
+                                       true);
+    const struct {
+        std::string file;
+        std::string folder; // where the preset goes
+        std::string said;   // the whole of stderr
+    } cases[] = {
+        {"\xFF\xFE" + exported, mine, ""},
+        {Registry("\"Presets\"=zz:\"" + mine + "\""), home,
+         "zkt-host: warning: the settings store's " + machine +
+             ", line 3, is not a value it reads: \"Presets\"=zz:\"" + mine +
+             "\"; it is left as it is\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        fs::remove_all(home);
+        scratch.Write("home/registry/HKEY_LOCAL_MACHINE.reg", c.file);
+        const HostProcessEnd end =
+            RunHostProcess(ZKT_TEST_HOST,
+                           {"--plugins", kDir, "event", "ZKT Glow", "--reply",
+                            "file-dialog=1:one.zkp", "--click", "1@30,22"},
+                           {"ZKT_HOME=" + home}, scratch / "out.txt", scratch / "err.txt");
+        EXPECT_EQ(0, end.code) << end.err;
+        EXPECT_TRUE(fs::is_regular_file(c.folder + "/" + kTree + "one.zkp")) << end.err;
+        EXPECT_EQ(c.said, end.err);
+        EXPECT_EQ(c.file, ScratchFolder::Read(machine));
     }
 }
 
@@ -279,6 +341,86 @@ TEST(RegistryFolders, AZktHomeNoFolderCanHaveIsRefused) {
     }
     EXPECT_FALSE(fs::exists("ZKT Presets 3.0 AE"));
     EXPECT_FALSE(fs::exists(scratch / "a"));
+    // A relative ZKT_HOME from a working folder that was removed names no
+    // folder at all: said once.
+    const HostProcessEnd gone =
+        RunHostProcess("/bin/sh",
+                       {"-c", "mkdir -p \"$0\" && cd \"$0\" && rmdir \"$0\" && exec \"$@\"",
+                        scratch / "gone", ZKT_TEST_HOST, "--plugins", kDir, "event", "ZKT Glow",
+                        "--reply", "file-dialog=1:p.zkp", "--click", "1@30,22"},
+                       {"ZKT_HOME=h"}, scratch / "out.txt", scratch / "err.txt");
+    EXPECT_EQ(2, gone.code) << gone.err;
+    EXPECT_EQ("zkt-host: no folder of settings and presets can be made: ZKT_HOME names the "
+              "relative folder \"h\", and the working folder it is taken from is gone (it was "
+              "removed); run the command in a folder that is there, or let it name an absolute "
+              "folder\n",
+              gone.err);
+}
+
+// The folders the environment names, as they are: a ZKT_HOME or
+// XDG_DATA_HOME that begins with "~" (quoted, so no shell expanded it) is
+// the folder "~" below the working folder, used and named; a ZKT_HOME that
+// is a link to a file is named as such, and zkt-host's own preset folder,
+// the data folder, is told as its default, no value of the user's.
+TEST(RegistryFolders, TheFoldersTheEnvironmentNamesAreToldAsTheyAre) {
+    ScratchFolder scratch;
+    const std::string work = scratch.MakeFolder("work");
+    const struct {
+        std::vector<std::string> env;
+        std::string tree; // where the preset goes, below the working folder
+        std::string said;
+    } cases[] = {
+        {{"ZKT_HOME=~/zh"},
+         "~/zh/",
+         "ZKT_HOME \"~/zh\" begins with \"~\", which no shell expanded (it was quoted): it names "
+         "the folder " +
+             work +
+             "/~/zh, below the working folder, not one in the home folder; write it "
+             "unquoted, or with $HOME"},
+        {{"XDG_DATA_HOME=~", "XDG_CONFIG_HOME=" + scratch / "config", "HOME=" + scratch / "home"},
+         "~/zkt/",
+         "XDG_DATA_HOME \"~\" begins with \"~\", which no shell expanded (it was quoted): it "
+         "names the folder " +
+             work +
+             "/~/zkt, below the working folder, not one in the home folder; write it "
+             "unquoted, or with $HOME"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.env[0]);
+        std::vector<std::string> args = {"-c",        "cd \"$0\" && exec \"$@\"",
+                                         work,        ZKT_TEST_HOST,
+                                         "--plugins", kDir,
+                                         "event",     "ZKT Glow",
+                                         "--reply",   "file-dialog=1:p.zkp",
+                                         "--click",   "1@30,22"};
+        const HostProcessEnd end =
+            RunHostProcess("/bin/sh", args, c.env, scratch / "out.txt", scratch / "err.txt");
+        EXPECT_EQ(0, end.code) << end.err;
+        EXPECT_EQ("zkt-host: warning: " + c.said + "\n", end.err);
+        EXPECT_TRUE(fs::is_regular_file(work + "/" + c.tree + kTree + "p.zkp")) << end.err;
+        fs::remove_all(work + "/~");
+    }
+    const std::string file = scratch.Write("afile", "x");
+    const std::string link = scratch / "link";
+    fs::create_symlink(file, link);
+    const HostProcessEnd end =
+        RunHostProcess(ZKT_TEST_HOST,
+                       {"--plugins", kDir, "event", "ZKT Glow", "--reply", "file-dialog=1:p.zkp",
+                        "--click", "1@30,22"},
+                       {"ZKT_HOME=" + link}, scratch / "out.txt", scratch / "err.txt");
+    EXPECT_EQ(1, end.code) << end.err;
+    EXPECT_NE(std::string::npos,
+              end.err.find("Failed to Create Directory: " + link + " is a link to " + file +
+                           ", which is a file, not a folder\n"))
+        << end.err;
+    EXPECT_NE(std::string::npos,
+              end.err.find("Vornak FX: zkt-host's default preset folder (the data folder, as the "
+                           "registry's \"Presets\" value is unset) \"" +
+                           link +
+                           "\" is a file, not a folder; no preset is saved or loaded there\n"))
+        << end.err;
+    EXPECT_EQ(std::string::npos, end.err.find("which is missing")) << end.err;
+    EXPECT_EQ("x", ScratchFolder::Read(file));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // Registry files: a hive file of the settings store read as the calls read
-// it (in any of the encodings of the user options), every key reached by
-// enumeration from the top, every value of the known names queried, and
-// one change held, then one written back in the file's encoding.
+// it (in any of the encodings of the user options, in the store's forms or
+// a registry export's), every key reached by enumeration from the top,
+// every value of the known names queried, the lines it does not read
+// taken, and one change held, then one written back in the file's
+// encoding, beside a line of the name it does not read too.
 #include "FuzzScratch.h"
 
 #include "zktport/Registry.h"
@@ -53,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const char text[] = "caf\xE9 \xED\xA0\x80";
             RegSetValueExA(key, "Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
                            sizeof text);
+            RegSetValueExA(key, "Presets", 0, REG_SZ, reinterpret_cast<const BYTE*>("/p"), 3);
             Walk(key, 4);
             RegCloseKey(key);
         }
@@ -60,6 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             zkt_registry_hold_changes(0);
     }
     while (zkt_take_registry_failure(nullptr, 0, nullptr, 0, nullptr)) {
+    }
+    char words[64];
+    while (zkt_take_registry_unread_lines(words, sizeof words) > 0) {
     }
     return 0;
 }

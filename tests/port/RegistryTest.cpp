@@ -523,6 +523,108 @@ TEST(Registry, AnUnsetValueTakesTheHostsAnswerWhichIsNeverWritten) {
     EXPECT_EQ("/mine", Query(HKEY_LOCAL_MACHINE, path, "Presets"));
 }
 
+std::string TakeUnreadLines() {
+    std::string words;
+    char line[4096];
+    while (zkt_take_registry_unread_lines(line, sizeof line) > 0)
+        words += std::string(line) + "\n";
+    return words;
+}
+
+// Registry lines as users and exports write them are read as the values
+// they are; a line that is no value, comment, blank or section is named
+// once with its number and kept as it is. A change of the value replaces
+// the user's line where it stands, its form and indent kept, and never
+// sets a second value beside a line of its name that is not read.
+TEST(Registry, LinesAsUsersAndExportsWriteThem) {
+    const char* const kKey = "Software\\K";
+    const std::string head = "# ZKT settings store\n[Software\\K]\n";
+    const std::string export16 = "Windows Registry Editor Version 5.00\r\n\r\n; exported\r\n"
+                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\K]\r\n\"Presets\"=\"D\"\r\n";
+    const struct {
+        const char* name;
+        std::string file;
+        std::string read;    // what "Presets" of key K reads
+        std::string unread;  // the words for lines not read
+        std::string written; // the file once "Presets" is set to /new; empty: refused
+    } cases[] = {
+        {"an export's text", head + "\"Presets\"=\"D\"\n", "D", "",
+         head + "\"Presets\"=\"/new\"\n"},
+        {"blanks around =", head + "\"Presets\" = sz:\"D\"\n", "D", "",
+         head + "\"Presets\"=sz:\"/new\"\n"},
+        {"tabs around =", head + "\"Presets\"\t=\t\"D\"\n", "D", "",
+         head + "\"Presets\"=\"/new\"\n"},
+        {"a tab before", head + "\t\"Presets\"=sz:\"D\"\n", "D", "",
+         head + "\t\"Presets\"=sz:\"/new\"\n"},
+        {"hex(1) with its terminator", head + "  \"Presets\"=hex(1):44,00,3a,00,00,00\n", "D:", "",
+         head + "  \"Presets\"=sz:\"/new\"\n"},
+        {"hex(1) continued, no terminator", head + "\"Presets\"=hex(1):44,00,\\\n  3a,00\n",
+         "D:", "", head + "\"Presets\"=sz:\"/new\"\n"},
+        {"a regedit comment", head + "; mine\n\"Presets\"=\"D\"\n", "D", "",
+         head + "; mine\n\"Presets\"=\"/new\"\n"},
+        {"hex(1) of an odd number of bytes", head + "\"Presets\"=hex(1):44,00,3a\n", "(no value)",
+         "line 3, is not a value it reads: \"Presets\"=hex(1):44,00,3a; it is left as it is", ""},
+        {"a type it does not know", head + "\"Presets\"=zz:\"D\"\n", "(no value)",
+         "line 3, is not a value it reads: \"Presets\"=zz:\"D\"; it is left as it is", ""},
+        {"a trailing note", head + "\"Presets\"=sz:\"D\" ; note\n", "(no value)",
+         "line 3, is not a value it reads: \"Presets\"=sz:\"D\" ; note; it is left as it is", ""},
+        {"several lines", head + "\"Presets\"=\"D\"\nnot a value\n\"x\"=sz:\"cut\n[\n\"y\"=\"z\"\n",
+         "D",
+         "line 4, is not a value it reads: not a value (nor are its lines 5, 6); they are left as "
+         "they are",
+         head + "\"Presets\"=\"/new\"\nnot a value\n\"x\"=sz:\"cut\n[\n\"y\"=\"z\"\n"},
+        {"another hive's section",
+         head + "\"Presets\"=\"D\"\n[HKEY_CURRENT_USER\\K]\n\"a\"=\"b\"\n", "D",
+         "line 4, is not a value it reads: [HKEY_CURRENT_USER\\K]; it is left as it is",
+         head + "\"Presets\"=\"/new\"\n[HKEY_CURRENT_USER\\K]\n\"a\"=\"b\"\n"},
+        // A new key in an export names its hive, so that the file still
+        // imports; a new value takes the export's form.
+        {"a whole regedit export", "\xFF\xFE" + Utf16Of(export16, true), "D", "",
+         "\xFF\xFE" + Utf16Of("Windows Registry Editor Version 5.00\r\n\r\n; exported\r\n"
+                              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\K]\r\n\"Presets\"=\"/new\"\r\n"
+                              "\"Added\"=\"a\"\r\n[HKEY_LOCAL_MACHINE\\New]\r\n",
+                              true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegistryHome home;
+        const std::string file = home.path() + "/registry/HKEY_LOCAL_MACHINE.reg";
+        zkt_make_folders((home.path() + "/registry").c_str());
+        std::ofstream(file, std::ios::binary) << c.file;
+        TakeUnreadLines();
+        EXPECT_EQ(c.read, Query(HKEY_LOCAL_MACHINE, kKey, "Presets"));
+        EXPECT_EQ(c.unread.empty() ? "" : "the settings store's " + file + ", " + c.unread + "\n",
+                  TakeUnreadLines());
+        // Told once, however often the file is read.
+        Query(HKEY_LOCAL_MACHINE, kKey, "Presets");
+        EXPECT_EQ("", TakeUnreadLines());
+        while (zkt_take_registry_failure(nullptr, 0, nullptr, 0, nullptr)) {
+        }
+        HKEY key = Create(HKEY_LOCAL_MACHINE, kKey);
+        const LONG set = RegSetValueExA(key, "Presets", 0, REG_SZ, Bytes("/new"), 5);
+        if (c.written.empty()) {
+            EXPECT_EQ(ERROR_CANTWRITE, set);
+            EXPECT_EQ(c.file, FileText(file));
+            char failed[4096];
+            char reason[1024];
+            ASSERT_EQ(1, zkt_take_registry_failure(failed, sizeof failed, reason, sizeof reason,
+                                                   nullptr));
+            EXPECT_STREQ("its line 3 is a \"Presets\" value it does not read, and no second "
+                         "value of that name is written beside it",
+                         reason);
+        } else {
+            EXPECT_EQ(ERROR_SUCCESS, set);
+            if (c.file[0] == '\xFF') {
+                EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "Added", 0, REG_SZ, Bytes("a"), 2));
+                RegCloseKey(Create(HKEY_LOCAL_MACHINE, "New"));
+            }
+            EXPECT_EQ(c.written, FileText(file));
+            EXPECT_EQ("/new", Query(HKEY_LOCAL_MACHINE, kKey, "Presets"));
+        }
+        RegCloseKey(key);
+    }
+}
+
 TEST(Settings, FolderFollowsTheEnvironment) {
     const char* keep = std::getenv("ZKT_HOME");
     const std::string kept = keep ? keep : "";

@@ -3,13 +3,19 @@
 // settings folder (Settings.h) under "registry/". Keys hold REG_SZ and
 // REG_DWORD values and a default value (a null or empty value name); a
 // value of another type that a file holds (hex:, hex(N):) is answered with
-// its type and bytes, and a change replaces it where it stands.
+// its type and bytes, and a change replaces it where it stands; hex(1):, a
+// text in UTF-16 bytes, is the text it holds.
 // Key and value names match without regard to ASCII case and keep the case
 // they were created with; '\' separates key names.
 //
 // Every call reads the file afresh and every change rewrites it whole
 // (under a lock file, by an atomic rename), so processes sharing a settings
-// folder see each other's changes. A damaged line of a file is skipped.
+// folder see each other's changes. The files are read in the store's own
+// forms and in a registry export's (regedit's, its sections naming the
+// hive); a line that is neither is kept as it is and noted
+// (zkt_take_registry_unread_lines), and a change of a name such a line
+// holds is refused (ERROR_CANTWRITE, noted as a failed write) rather than
+// set a second value beside it.
 // The files are read in the encodings of the user options (SettingsFile.h)
 // and a change keeps the file's encoding, marks, line ends and every byte
 // it does not change; a file that cannot be read is never written.
@@ -97,6 +103,11 @@ void zkt_registry_hold_changes(int hold);
 // which follow each run's folders and leave what the user set the user's.
 void zkt_registry_answer_unset(HKEY root, const char* key, const char* name, const char* text);
 
+// 1 when the value name of key (as zkt_registry_answer_unset takes them)
+// is answered so now: the store holds no such value, so that what a
+// reader gets is the host's default, not the user's; 0 otherwise.
+int zkt_registry_value_answered(HKEY root, const char* key, const char* name);
+
 // A file that could not be read (its values are not used) or that a
 // change could not be written to (a refused or failed write, a file that
 // cannot be read) since the last take: copies its path and the reason
@@ -105,6 +116,13 @@ void zkt_registry_answer_unset(HKEY root, const char* key, const char* name, con
 // read's, in the order they failed; 0 when none is left.
 int zkt_take_registry_failure(char* file, size_t fileSize, char* reason, size_t reasonSize,
                               int* write);
+
+// The words for the lines of a file that are no value, comment, blank or
+// section, noted once a process as the file is read ("the settings store's
+// FILE, line 3, is not a value it reads: LINE; it is left as it is"):
+// takes the oldest into out (terminated, cut to size) and answers their
+// length, 0 when none are left.
+size_t zkt_take_registry_unread_lines(char* out, size_t size);
 
 #ifdef __cplusplus
 }

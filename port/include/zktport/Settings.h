@@ -23,9 +23,15 @@ int zkt_make_folders(const char* path);
 
 // Why the settings or the data folder is a name no folder can have (a
 // path longer than the system takes, or a name in it longer than a file's
-// name may be), naming the variable it comes from; the length of the
+// name may be, a relative folder whose working folder is gone), naming the
+// variable it comes from, and what the user can do; the length of the
 // words, 0 when both can be.
 size_t zkt_user_folders_unusable(char* out, size_t size);
+
+// The warning for a settings (data 0) or data folder (data 1) whose
+// variable begins with "~", which no shell expanded, naming the folder it
+// is taken as; the length of the words, 0 when it does not.
+size_t zkt_user_folder_tilde(int data, char* out, size_t size);
 
 #ifdef __cplusplus
 }

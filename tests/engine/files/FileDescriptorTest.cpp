@@ -300,6 +300,13 @@ TEST(FileDescriptor, CreateFolderNamesADanglingLinkOnce) {
               alerts.alerts()[0].text);
     EXPECT_EQ(uint32_t(kZktAlertIconWarning), alerts.alerts()[0].flags);
     EXPECT_FALSE(std::filesystem::exists(dir / "offline"));
+    // A link to a file is no folder either, and says so.
+    dir.Write("file", "x");
+    ASSERT_EQ(0, symlink("file", (dir / "to-file").c_str()));
+    EXPECT_FALSE(FileDescriptor((dir / "to-file/ZKT Glow").c_str()).CreateFolder());
+    ASSERT_EQ(2u, alerts.alerts().size());
+    EXPECT_EQ(dir / "to-file is a link to " + dir / "file, which is a file, not a folder",
+              alerts.alerts()[1].text);
 }
 
 TEST(FileDescriptor, TheLibraryFolderComesFromTheSettingsStore) {
@@ -318,6 +325,19 @@ TEST(FileDescriptor, TheLibraryFolderComesFromTheSettingsStore) {
     SetClassesDefault("Vornak.ZKT\\DefaultLibraryPath", "/elsewhere");
     FileDescriptor::GetLibraryPath(out);
     EXPECT_EQ("/elsewhere", P(out)); // read on every call
+    // A relative path (a store carried over holds "C:\Lib") would name a
+    // folder below each working folder: told once, taken as unset, and
+    // nothing is made.
+    SetClassesDefault("Vornak.ZKT\\DefaultLibraryPath", "C:\\Lib");
+    AlertCapture alerts;
+    FileDescriptor::GetLibraryPath(out);
+    EXPECT_EQ(home.path(), P(out));
+    EXPECT_FALSE(FileDescriptor::HasLibraryPathSetting());
+    ASSERT_EQ(1u, alerts.alerts().size());
+    EXPECT_EQ("the registry's \"DefaultLibraryPath\" value \"C:\\Lib\" is a relative path, "
+              "naming a folder below whatever folder a command is run in; it is taken as unset",
+              alerts.alerts()[0].text);
+    EXPECT_FALSE(std::filesystem::exists("C:\\Lib"));
     unsigned char media[256] = {3, 'a', 'b', 'c'};
     FileDescriptor::GetMediaPath(media);
     EXPECT_EQ(0, media[0]);
