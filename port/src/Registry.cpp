@@ -20,6 +20,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -230,7 +231,9 @@ bool KeyExists(Store& store, const std::string& path) {
 KeyNode& MakeNode(Store& store, const std::string& path) {
     if (KeyNode* k = FindNode(store, path))
         return *k;
-    store.keys.push_back(KeyNode{path, {}});
+    KeyNode node;
+    node.path = path;
+    store.keys.push_back(std::move(node));
     return store.keys.back();
 }
 
