@@ -74,6 +74,42 @@ void WriteValue(HKEY root, const char* key, const char* name, const std::string&
     RegCloseKey(handle);
 }
 
+// Where temporary folders are made, as the library looks them up but that
+// a variable set empty is one unset; with the variable that names it
+// ("" for /tmp).
+std::string TemporaryFolder(const char** variable = nullptr) {
+    for (const char* name : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"})
+        if (const char* value = std::getenv(name); value && *value) {
+            if (variable)
+                *variable = name;
+            return value;
+        }
+    if (variable)
+        *variable = "";
+    return "/tmp";
+}
+
+// Why a file of a few bytes cannot be written in folder; empty where one
+// can.
+std::string WhyNoFileIn(const std::string& folder) {
+    std::string probe = folder + "/probe-XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd < 0)
+        return std::strerror(errno);
+    const bool written = write(fd, "probe\n", 6) == 6 && fsync(fd) == 0;
+    const int error = errno;
+    close(fd);
+    unlink(probe.c_str());
+    return written ? std::string() : std::strerror(error);
+}
+
+// The temporary folder with the variable that names it: "/scratch (TMPDIR)".
+std::string TemporaryFolderName() {
+    const char* variable;
+    const std::string folder = TemporaryFolder(&variable);
+    return *variable ? folder + " (" + variable + ")" : folder;
+}
+
 // While it lives, the preset folders the header row's presses read (the
 // "Presets" value of the dialogs, the library folder of the menu) name a
 // private folder, held in memory, so that the folders the presses make for
@@ -82,9 +118,8 @@ void WriteValue(HKEY root, const char* key, const char* name, const std::string&
 class PrivatePresetTree {
 public:
     PrivatePresetTree() {
-        std::error_code ec;
-        fFolder = (std::filesystem::temp_directory_path(ec) / "zkt-host-preset-XXXXXX").string();
-        if (ec || !mkdtemp(fFolder.data())) {
+        fFolder = (std::filesystem::path(TemporaryFolder()) / "zkt-host-preset-XXXXXX").string();
+        if (!mkdtemp(fFolder.data())) {
             fFolder.clear();
             return;
         }
@@ -114,15 +149,6 @@ private:
     std::string fFolder;
     int fHandle = -1;
 };
-
-// Where temporary folders are made, with the variable that names it, as
-// the library looks them up.
-std::string TemporaryFolderName() {
-    for (const char* name : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"})
-        if (const char* value = std::getenv(name); value && *value)
-            return std::string(value) + " (" + name + ")";
-    return "/tmp";
-}
 
 } // namespace
 
@@ -321,11 +347,10 @@ bool PressPresetButton(EffectInstance& instance, EffectWindow& window, PresetBut
 bool OwnPresetNames(PF_EntryPoint entry, const HostOptions& options, PresetNames& own,
                     std::string& problem) {
     std::error_code ec;
-    std::string folder = (std::filesystem::temp_directory_path(ec) / "zkt-host-preset-XXXXXX");
-    if (ec || !mkdtemp(folder.data())) {
+    std::string folder = (std::filesystem::path(TemporaryFolder()) / "zkt-host-preset-XXXXXX");
+    if (!mkdtemp(folder.data())) {
         problem = "no private folder for the effect's own preset can be made in " +
-                  TemporaryFolderName() + ": " +
-                  std::string(ec ? ec.message() : std::strerror(errno)) +
+                  TemporaryFolderName() + ": " + std::strerror(errno) +
                   "; let TMPDIR name a folder that can be written";
         return false;
     }
@@ -356,6 +381,13 @@ bool OwnPresetNames(PF_EntryPoint entry, const HostOptions& options, PresetNames
             probe.Send(PF_Cmd_SEQUENCE_SETDOWN);
         probe.Send(PF_Cmd_GLOBAL_SETDOWN);
     }
+    // A save the folder refused (a full disk, a quota) is said so, in the
+    // system's words, as a folder that cannot be made is.
+    std::string why;
+    if (!named && !std::filesystem::exists(folder + "/own.zkp", ec) &&
+        !(why = WhyNoFileIn(folder)).empty())
+        problem = "the effect's own preset cannot be written in " + TemporaryFolderName() + ": " +
+                  why + "; let TMPDIR name a folder that can be written";
     if (handle >= 0)
         close(handle);
     std::filesystem::remove_all(folder, ec);

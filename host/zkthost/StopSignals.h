@@ -60,7 +60,10 @@ std::string WrittenAndLeft(const StoppedRun& run, int64_t written);
 
 // At the start of the process: from here SIGINT and SIGTERM, and SIGHUP
 // unless it was started ignoring it, end the process by the signal at any
-// moment outside a run, and a run catches them as above.
+// moment outside a run, and a run catches them as above. Every other
+// signal whose default ends the process (SIGQUIT, SIGUSR1, SIGPIPE,
+// SIGXCPU, ...) but one it was started ignoring ends it so at any moment,
+// the temporaries being written removed first.
 void CatchStopSignals();
 
 // The first stop signal caught since the last StopSignals was made; 0 if none.
