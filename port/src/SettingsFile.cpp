@@ -604,12 +604,28 @@ bool IsAt(const std::string& path, const FileIdentity& file) {
     return lstat(path.c_str(), &st) == 0 && Is(st, file);
 }
 
+// Test hook: ZKT_TEST_NO_EXCHANGE=1 has the writer meet every file system
+// as one without the exchange of two names (NFS), for the way it takes
+// there.
+bool Exchange(const std::string& a, const std::string& b) {
+    static const bool none = [] {
+        const char* value = std::getenv("ZKT_TEST_NO_EXCHANGE");
+        return value && std::strcmp(value, "1") == 0;
+    }();
+    if (none) {
+        errno = EINVAL;
+        return false;
+    }
+    return renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+}
+
 // Arrive over the file only, and over no other that took its place: the
 // two names are exchanged at once and the file that came out is looked
 // at; where it is another, the exchange is undone (EEXIST), so that a
 // file that came is kept whole. Where the file is gone, temp arrives as a
-// new file. mine is temp's identity; slot lists temp for a stop signal,
-// and stays unlisted where temp holds a file that came (kept, EBUSY).
+// new file. mine is temp's identity; slot lists temp for a stop signal.
+// A file kept where it cannot be put back is named (EBUSY), temp removed
+// unless it holds that file, and then unlisted.
 bool ArriveOver(const std::string& temp, const std::string& target, const FileIdentity& only,
                 const FileIdentity& mine, TemporarySlot* slot, std::string& why) {
     if (slot)
@@ -632,12 +648,12 @@ bool ArriveOver(const std::string& temp, const std::string& target, const FileId
             return true;
         return errno != EEXIST && std::rename(aside.c_str(), target.c_str()) == 0;
     };
-    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+    if (Exchange(temp, target)) {
         if (IsAt(temp, only)) {
             unlink(temp.c_str());
             return listed(true);
         }
-        renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+        Exchange(temp, target);
         // Yet another file came between the two exchanges: temp holds it.
         return listed(IsAt(temp, mine) ? Fail(EEXIST, why) : kept("the later", temp));
     }
@@ -663,12 +679,19 @@ bool ArriveOver(const std::string& temp, const std::string& target, const FileId
         // in place of the one the yes was for.
         if (error == EEXIST)
             unlink(aside.c_str());
-        else if (!putBack(aside))
-            return listed(Fail(EBUSY, "it could not be put back, and is kept as " + aside, why));
+        else if (!putBack(aside)) {
+            unlink(temp.c_str());
+            return listed(Fail(EBUSY,
+                               std::string(std::strerror(error)) +
+                                   "; the file there, which could not be put back, is kept as " +
+                                   aside,
+                               why));
+        }
         return listed(Fail(error, why));
     }
     if (putBack(aside))
         return listed(Fail(EEXIST, why));
+    unlink(temp.c_str());
     return listed(kept("the first", aside));
 }
 
@@ -736,7 +759,8 @@ bool ReplaceFile(const char* path, const char* data, size_t size, bool onlyNew, 
         return true;
     }
     why = arriveWhy.empty() ? std::strerror(error) : arriveWhy;
-    // A file that came and is kept in the temporary's place stays.
+    // A file that came and is kept in the temporary's place stays; the
+    // temporary is removed already otherwise.
     if (error == EBUSY && !arriveWhy.empty()) {
         FreeTemporary(slot);
         errno = error;

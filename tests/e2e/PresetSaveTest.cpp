@@ -354,7 +354,8 @@ TEST_F(PresetSave, TwoSavesOfOneNewNameMakeItOnceAndTheLaterAsks) {
 // held with its temporary written, meets another file moved onto the name
 // meanwhile (a sync tool, another program's save). That file is asked
 // about in turn: with no second answer it stays whole and the save is not
-// made; a second yes replaces it. No temporary stays.
+// made; a second yes replaces it. No temporary stays, nor a file set
+// aside.
 TEST_F(PresetSave, AYesReplacesOnlyTheFileItWasFor) {
     const std::string gamma = "ZKT Levels Gamma";
     auto words = [&](const std::string& name, int yeses) {
@@ -373,29 +374,40 @@ TEST_F(PresetSave, AYesReplacesOnlyTheFileItWasFor) {
     const std::string saved = ScratchFolder::Read(Folder(gamma) + "made.zkp");
     const std::string old = "OLD look\n", moved = "NEWER look, moved in\n";
 
+    // Each also where the file system cannot exchange two names (NFS).
     const struct {
         const char* what;
         std::string name;
+        bool movedIn;
         int yeses;
     } cases[] = {
-        {"one yes", "one.zkp", 1},
-        {"a yes to each", "each.zkp", 2},
+        {"nothing moved in", "same.zkp", false, 1},
+        {"one yes", "one.zkp", true, 1},
+        {"a yes to each", "each.zkp", true, 2},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string file = Folder(gamma) + c.name;
-        std::ofstream(file) << old;
-        HeldWrite held(c.name, scratch / "hold");
-        const pid_t child = StartHostProcess(ZKT_TEST_HOST, words(c.name, c.yeses),
-                                             {"ZKT_HOME=" + Home(), held.Env()},
-                                             scratch / "held-out.txt", scratch / "held-err.txt");
-        ASSERT_TRUE(held.WaitHeld(child)) << ScratchFolder::Read(scratch / "held-err.txt");
-        std::ofstream(scratch / "incoming") << moved;
-        fs::rename(scratch / "incoming", file);
-        held.Release();
-        ExpectHeldSaveEnd(FinishHostProcess(child, scratch / "held-err.txt"), file, 2, c.yeses == 2,
-                          saved, moved);
-    }
+    for (const bool exchange : {true, false})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what + std::string(exchange ? "" : ", no exchange"));
+            const std::string name = (exchange ? "" : "nx-") + c.name;
+            const std::string file = Folder(gamma) + name;
+            std::ofstream(file) << old;
+            HeldWrite held(name, scratch / "hold");
+            std::vector<std::string> env = {"ZKT_HOME=" + Home(), held.Env()};
+            if (!exchange)
+                env.push_back("ZKT_TEST_NO_EXCHANGE=1");
+            const pid_t child =
+                StartHostProcess(ZKT_TEST_HOST, words(name, c.yeses), env, scratch / "held-out.txt",
+                                 scratch / "held-err.txt");
+            ASSERT_TRUE(held.WaitHeld(child)) << ScratchFolder::Read(scratch / "held-err.txt");
+            if (c.movedIn) {
+                std::ofstream(scratch / "incoming") << moved;
+                fs::rename(scratch / "incoming", file);
+            }
+            held.Release();
+            const size_t questions = c.movedIn ? 2 : 1;
+            ExpectHeldSaveEnd(FinishHostProcess(child, scratch / "held-err.txt"), file, questions,
+                              c.yeses == int(questions), saved, moved);
+        }
 }
 
 // A preset tree that is a link to a folder that is not there (a synced
