@@ -70,8 +70,9 @@ void CatchStopSignals();
 int CaughtStopSignal();
 // "SIGINT", "SIGTERM" or "SIGHUP".
 const char* StopSignalName(int signal);
-// In a thread of the run's own (a frame's writer): no stop signal is
-// handled there, so that a stop never waits on the thread it interrupts.
+// In a thread of the run's own (a frame's writer): no stop signal, nor
+// any other that ends the process but SIGPIPE (of the thread's own write),
+// is handled there, so that a stop never waits on the thread it interrupts.
 void KeepStopSignalsOff();
 // Whether a progress line is open on the terminal: a stop's last line
 // then begins on a line of its own.
