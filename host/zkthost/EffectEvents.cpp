@@ -74,7 +74,27 @@ void WriteValue(HKEY root, const char* key, const char* name, const std::string&
     RegCloseKey(handle);
 }
 
-std::string TemporaryFolderName();
+// Where temporary folders are made, as the library looks them up but that
+// a variable set empty is one unset; with the variable that names it
+// ("" for /tmp).
+std::string TemporaryFolder(const char** variable = nullptr) {
+    for (const char* name : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"})
+        if (const char* value = std::getenv(name); value && *value) {
+            if (variable)
+                *variable = name;
+            return value;
+        }
+    if (variable)
+        *variable = "";
+    return "/tmp";
+}
+
+// The temporary folder with the variable that names it: "/scratch (TMPDIR)".
+std::string TemporaryFolderName() {
+    const char* variable;
+    const std::string folder = TemporaryFolder(&variable);
+    return *variable ? folder + " (" + variable + ")" : folder;
+}
 
 // While it lives, the preset folders the header row's presses read (the
 // "Presets" value of the dialogs, the library folder of the menu) name a
@@ -84,12 +104,10 @@ std::string TemporaryFolderName();
 class PrivatePresetTree {
 public:
     PrivatePresetTree() {
-        std::error_code ec;
-        fFolder = (std::filesystem::temp_directory_path(ec) / "zkt-host-preset-XXXXXX").string();
-        if (ec || !mkdtemp(fFolder.data())) {
+        fFolder = (std::filesystem::path(TemporaryFolder()) / "zkt-host-preset-XXXXXX").string();
+        if (!mkdtemp(fFolder.data())) {
             fProblem = "no private folder for the preset's load can be made in " +
-                       TemporaryFolderName() + ": " +
-                       std::string(ec ? ec.message() : std::strerror(errno)) +
+                       TemporaryFolderName() + ": " + std::strerror(errno) +
                        "; let TMPDIR name a folder that can be written";
             fFolder.clear();
             return;
@@ -128,15 +146,6 @@ private:
     std::string fFolder;
     int fHandle = -1;
 };
-
-// Where temporary folders are made, with the variable that names it, as
-// the library looks them up.
-std::string TemporaryFolderName() {
-    for (const char* name : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"})
-        if (const char* value = std::getenv(name); value && *value)
-            return std::string(value) + " (" + name + ")";
-    return "/tmp";
-}
 
 } // namespace
 

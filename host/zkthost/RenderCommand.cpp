@@ -553,7 +553,8 @@ int CheckOutput(const RenderRequest& request, const RenderPlan& plan, std::ostre
         return 2;
     }
     // A folder is no frame, for reading or for writing. A pattern's file
-    // that is a folder is named as a later frame's is.
+    // that is a folder (or a link to one) is named as a later frame's is,
+    // and each frame of the run is looked at.
     auto isFolder = [&](const char* option, const std::string& pattern) {
         std::error_code ec;
         const std::string path = FramePath(pattern, int32_t(plan.first));
@@ -568,6 +569,12 @@ int CheckOutput(const RenderRequest& request, const RenderPlan& plan, std::ostre
         return true;
     };
     if (isFolder("-i", request.input) || isFolder("-o", request.output))
+        return 2;
+    if (IsSequence(request.output) &&
+        RefuseAnOutputFile(request, plan, "", err, [](const std::string& path) {
+            std::error_code ec;
+            return fs::is_directory(path, ec) ? std::string("is a folder") : std::string();
+        }))
         return 2;
     // Nor is a FIFO, a device or a socket (or a link to one), which the
     // frame would replace: each frame of the run is looked at.

@@ -22,6 +22,19 @@ namespace {
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// The other signals whose default ends the process, the real-time ones
+// too: each ends it as the system would, the temporaries being written
+// removed first. SIGXFSZ is ignored from the start (a write past the
+// file-size limit fails with its reason), and a fault (SIGSEGV, SIGBUS,
+// SIGILL, SIGFPE, SIGTRAP, SIGSYS, SIGABRT) is left to the system, the
+// debugger and the sanitizers: the process that met it is no longer one to
+// trust with removing files.
+constexpr int kEndingSignals[] = {SIGQUIT,   SIGUSR1, SIGUSR2, SIGPIPE,   SIGALRM, SIGXCPU,
+                                  SIGVTALRM, SIGPROF, SIGPOLL, SIGSTKFLT, SIGPWR};
+// Whether SIGALRM ends the process, as it does unless it was started
+// ignored: a render's bound, which takes it, then ends the process by it.
+std::atomic<bool> gAlarmEnds{false};
+
 // Written by the handler, so it must be lock-free.
 std::atomic<int> gCaught{0};
 static_assert(std::atomic<int>::is_always_lock_free);
@@ -220,21 +233,35 @@ void OnStopSignal(int signal) {
     errno = interrupted;
 }
 
+// An ending signal: the frame in progress abandoned, its temporary
+// removed, then the settings files' and presets'.
+void OnEndingSignal(int signal) {
+    if (gEnding.exchange(true))
+        EndBy(signal);
+    ClaimTemporary();
+    EndBy(signal);
+}
+
 void OnBound(int) {
     if (const int signal = gCaught)
         EndNow(signal);
+    // No stop set it: a SIGALRM from outside the run.
+    if (gAlarmEnds)
+        OnEndingSignal(SIGALRM);
 }
 
 // Puts the handler in, previous taking what was there. SIGHUP ignored from
 // the start is nohup's wish and stays so; a shell starts a script's
 // background job with SIGINT ignored, yet a Ctrl-C or a kill -INT meant for
 // the render must still stop it.
-bool Catch(int signal, struct sigaction& previous) {
+// Any other ending signal started ignored stays so too: a SIGPIPE ignored
+// then fails a write into a closed pipe instead.
+bool Catch(int signal, struct sigaction& previous, void (*handler)(int) = OnStopSignal) {
     if (sigaction(signal, nullptr, &previous) != 0 ||
-        (signal == SIGHUP && previous.sa_handler == SIG_IGN))
+        ((signal == SIGHUP || handler != OnStopSignal) && previous.sa_handler == SIG_IGN))
         return false;
     struct sigaction action = {};
-    action.sa_handler = OnStopSignal;
+    action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     return sigaction(signal, &action, nullptr) == 0;
@@ -330,6 +357,14 @@ void CatchStopSignals() {
         struct sigaction was;
         Catch(signal, was);
     }
+    struct sigaction was;
+    for (int signal : kEndingSignals) {
+        const bool caught = Catch(signal, was, OnEndingSignal);
+        if (signal == SIGALRM)
+            gAlarmEnds = caught;
+    }
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        Catch(signal, was, OnEndingSignal);
 }
 
 int CaughtStopSignal() {
@@ -354,7 +389,13 @@ void KeepStopSignalsOff() {
     sigemptyset(&set);
     for (int signal : kStopSignals)
         sigaddset(&set, signal);
-    sigaddset(&set, SIGALRM);
+    // SIGPIPE stays: a write of the thread's own into a closed pipe ends
+    // the process there.
+    for (int signal : kEndingSignals)
+        if (signal != SIGPIPE)
+            sigaddset(&set, signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        sigaddset(&set, signal);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 

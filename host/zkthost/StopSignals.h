@@ -60,15 +60,19 @@ std::string WrittenAndLeft(const StoppedRun& run, int64_t written);
 
 // At the start of the process: from here SIGINT and SIGTERM, and SIGHUP
 // unless it was started ignoring it, end the process by the signal at any
-// moment outside a run, and a run catches them as above.
+// moment outside a run, and a run catches them as above. Every other
+// signal whose default ends the process (SIGQUIT, SIGUSR1, SIGPIPE,
+// SIGXCPU, ...) but one it was started ignoring ends it so at any moment,
+// the temporaries being written removed first.
 void CatchStopSignals();
 
 // The first stop signal caught since the last StopSignals was made; 0 if none.
 int CaughtStopSignal();
 // "SIGINT", "SIGTERM" or "SIGHUP".
 const char* StopSignalName(int signal);
-// In a thread of the run's own (a frame's writer): no stop signal is
-// handled there, so that a stop never waits on the thread it interrupts.
+// In a thread of the run's own (a frame's writer): no stop signal, nor
+// any other that ends the process but SIGPIPE (of the thread's own write),
+// is handled there, so that a stop never waits on the thread it interrupts.
 void KeepStopSignalsOff();
 // Whether a progress line is open on the terminal: a stop's last line
 // then begins on a line of its own.

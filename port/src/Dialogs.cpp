@@ -223,11 +223,13 @@ ConfirmedFile gConfirmed;
 // is no such file. False, with the file kept as it was, unless the answer
 // is yes. Read-only is the owner's write bit, as the file's attributes have
 // it, so that root is not asked either; or the process may not write it.
-bool MayReplace(const std::string& path) {
+bool MayReplace(const std::string& path, bool* asked = nullptr) {
     struct stat st;
     std::string why;
     if (path.empty() || stat(path.c_str(), &st) != 0 || !zktport::SettingsReplaceable(path, why))
         return true;
+    if (asked)
+        *asked = true;
     const bool answered = zkt_PendingReplies(ZKT_REPLY_MESSAGE_BOX) != 0;
     const std::string question = path + " already exists. Do you want to replace it?";
     if (zkt_ask("Confirm Save As", question.c_str(), kZktButtonsYesNo, kZktAlertIconWarning) ==
@@ -383,26 +385,41 @@ extern "C" int zkt_write_chosen_file(const char* path, const void* data, size_t 
         errno = EINVAL;
         return 0;
     }
-    struct stat st;
-    bool confirmed = false;
-    if (stat(path, &st) == 0) {
-        Guard hold(gLock);
-        confirmed =
-            gConfirmed.any && gConfirmed.device == st.st_dev && gConfirmed.inode == st.st_ino;
+    // A yes replaces only the file it was for: any other at the name, also
+    // one that takes it while the new file is written, is asked about in
+    // turn, as the dialog asks of one that is there.
+    for (;;) {
+        struct stat st;
+        if (stat(path, &st) != 0) {
+            if (zkt_settings_create(path, data, size))
+                return 1;
+            if (errno != EEXIST)
+                return 0;
+            continue;
+        }
+        zktport::FileIdentity only{st.st_dev, st.st_ino};
+        bool confirmed;
+        {
+            Guard hold(gLock);
+            confirmed = gConfirmed.any && gConfirmed.device == only.device &&
+                        gConfirmed.inode == only.inode;
+        }
+        bool asked = false;
+        if (!confirmed && !MayReplace(std::string(path), &asked)) {
+            errno = EEXIST;
+            return 0;
+        }
+        // A file no yes could replace is not asked about: the writer
+        // refuses it in its own words.
+        if (asked) {
+            Guard hold(gLock);
+            only = zktport::FileIdentity{gConfirmed.device, gConfirmed.inode};
+        }
+        if (zktport::ReplaceOnly(path, data, size, only))
+            return 1;
+        if (errno != EEXIST)
+            return 0;
     }
-    if (confirmed)
-        return zkt_settings_replace(path, data, size);
-    if (zkt_settings_create(path, data, size))
-        return 1;
-    if (errno != EEXIST)
-        return 0;
-    // A file of the name came after the dialog: it is asked about as the
-    // dialog asks of one that is there.
-    if (!MayReplace(std::string(path))) {
-        errno = EEXIST;
-        return 0;
-    }
-    return zkt_settings_replace(path, data, size);
 }
 
 extern "C" DWORD CommDlgExtendedError(void) {

@@ -8,6 +8,7 @@
 #include "zktport/FileKinds.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,8 +21,11 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
+
+using zktport::FileIdentity;
 
 bool Fail(int error, const std::string& words, std::string& why) {
     why = words;
@@ -429,6 +433,16 @@ bool Resolve(const std::string& path, Target& target, std::string& why) {
     }
 }
 
+// The name of the user of id uid, or "user UID" where none is known.
+std::string UserName(uid_t uid) {
+    std::vector<char> buffer(4096);
+    passwd entry, *found = nullptr;
+    while (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+           buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    return found ? std::string(found->pw_name) : "user " + std::to_string(uid);
+}
+
 // Whether the file there may be replaced: a regular file whose owner may
 // write it, by its mode bits (root may write any file, yet a file the user
 // made read-only stays so), and that has one name only, as a file put in
@@ -443,8 +457,14 @@ bool FileReplaceable(const Target& target, std::string& why) {
         std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
         return Fail(EACCES, std::string("it is read-only: its mode is ") + mode, why);
     }
-    if (faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
-        return Fail(errno, why);
+    if (faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
+        const int error = errno;
+        if (error != EACCES || st.st_uid == geteuid())
+            return Fail(error, why);
+        return Fail(error,
+                    "it belongs to " + UserName(st.st_uid) + ", and this user may not write it",
+                    why);
+    }
     if (st.st_nlink > 1)
         return Fail(EMLINK,
                     "it has " + std::to_string(st.st_nlink) +
@@ -498,7 +518,10 @@ bool Holds(const std::string& path, const char* data, size_t size) {
 // while the temporary may be there, and freed once it is renamed or
 // removed. Fixed buffers and lock-free flags only, as the handler may run
 // at any moment in any thread.
-constexpr int kFree = 0, kFilling = 1, kHeld = 2;
+// A temporary exchanged with the file it replaces holds that file for a
+// moment, which may be another's that came meanwhile: swapping, it is no
+// temporary to remove.
+constexpr int kFree = 0, kFilling = 1, kHeld = 2, kSwapping = 3;
 struct TemporarySlot {
     std::atomic<int> state{kFree};
     char path[4097];
@@ -572,13 +595,117 @@ bool Arrive(const std::string& temp, const std::string& target, bool onlyNew) {
     return true;
 }
 
+bool Is(const struct stat& st, const FileIdentity& file) {
+    return st.st_dev == file.device && st.st_ino == file.inode;
+}
+
+bool IsAt(const std::string& path, const FileIdentity& file) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && Is(st, file);
+}
+
+// Test hook: ZKT_TEST_NO_EXCHANGE=1 has the writer meet every file system
+// as one without the exchange of two names (NFS), for the way it takes
+// there.
+bool Exchange(const std::string& a, const std::string& b) {
+    static const bool none = [] {
+        const char* value = std::getenv("ZKT_TEST_NO_EXCHANGE");
+        return value && std::strcmp(value, "1") == 0;
+    }();
+    if (none) {
+        errno = EINVAL;
+        return false;
+    }
+    return renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+// Arrive over the file only, and over no other that took its place: the
+// two names are exchanged at once and the file that came out is looked
+// at; where it is another, the exchange is undone (EEXIST), so that a
+// file that came is kept whole. Where the file is gone, temp arrives as a
+// new file. mine is temp's identity; slot lists temp for a stop signal.
+// A file kept where it cannot be put back is named (EBUSY), temp removed
+// unless it holds that file, and then unlisted.
+bool ArriveOver(const std::string& temp, const std::string& target, const FileIdentity& only,
+                const FileIdentity& mine, TemporarySlot* slot, std::string& why) {
+    if (slot)
+        slot->state = kSwapping;
+    auto listed = [&](bool ok) {
+        if (slot && (ok || errno != EBUSY))
+            slot->state = kHeld;
+        return ok;
+    };
+    auto kept = [&](const char* which, const std::string& where) {
+        return Fail(EBUSY,
+                    std::string("another file was moved onto it while it was saved, and yet "
+                                "another after that; ") +
+                        which + " is kept as " + where,
+                    why);
+    };
+    // Back where it was from aside, where no file took the name meanwhile.
+    auto putBack = [&](const std::string& aside) {
+        if (Arrive(aside, target, true))
+            return true;
+        return errno != EEXIST && std::rename(aside.c_str(), target.c_str()) == 0;
+    };
+    if (Exchange(temp, target)) {
+        if (IsAt(temp, only)) {
+            unlink(temp.c_str());
+            return listed(true);
+        }
+        Exchange(temp, target);
+        // Yet another file came between the two exchanges: temp holds it.
+        return listed(IsAt(temp, mine) ? Fail(EEXIST, why) : kept("the later", temp));
+    }
+    if (errno == ENOENT)
+        return listed(Arrive(temp, target, true) || Fail(errno, why));
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return listed(Fail(errno, why));
+    // A file system without the exchange (NFS): the file at the name is
+    // moved aside at once and looked at; only the one asked about is
+    // replaced, by a link that refuses a name taken meanwhile, and another
+    // is put back the same way. The name is empty for that moment.
+    const std::string aside = temp + ".was";
+    if (std::rename(target.c_str(), aside.c_str()) != 0)
+        return listed(errno == ENOENT ? Arrive(temp, target, true) || Fail(errno, why)
+                                      : Fail(errno, why));
+    if (IsAt(aside, only)) {
+        if (Arrive(temp, target, true)) {
+            unlink(aside.c_str());
+            return listed(true);
+        }
+        const int error = errno;
+        // A file that took the name in that moment is asked about in turn,
+        // in place of the one the yes was for.
+        if (error == EEXIST)
+            unlink(aside.c_str());
+        else if (!putBack(aside)) {
+            unlink(temp.c_str());
+            return listed(Fail(EBUSY,
+                               std::string(std::strerror(error)) +
+                                   "; the file there, which could not be put back, is kept as " +
+                                   aside,
+                               why));
+        }
+        return listed(Fail(error, why));
+    }
+    if (putBack(aside))
+        return listed(Fail(EEXIST, why));
+    unlink(temp.c_str());
+    return listed(kept("the first", aside));
+}
+
 // zkt_settings_replace, or zkt_settings_create where onlyNew, with the
-// words of a failure in why.
-bool ReplaceFile(const char* path, const char* data, size_t size, bool onlyNew, std::string& why) {
+// words of a failure in why. Given only, the file replaced is that one,
+// or none where it is gone: another file at the name is EEXIST.
+bool ReplaceFile(const char* path, const char* data, size_t size, bool onlyNew, std::string& why,
+                 const FileIdentity* only = nullptr) {
     Target target;
     if (!Resolve(path, target, why))
         return false;
-    if (onlyNew && target.exists)
+    if (only && !target.exists)
+        onlyNew = true;
+    if ((onlyNew && target.exists) || (only && target.exists && !Is(target.st, *only)))
         return Fail(EEXIST, why);
     // A file that holds the bytes already is left alone, whatever it is.
     if (target.exists && S_ISREG(target.st.st_mode) && size_t(target.st.st_size) == size &&
@@ -611,6 +738,9 @@ bool ReplaceFile(const char* path, const char* data, size_t size, bool onlyNew, 
         ok = ok && fchmod(fd, target.st.st_mode & 07777) == 0;
     }
     ok = ok && WriteAll(fd, data, size) && fsync(fd) == 0;
+    struct stat written = {};
+    ok = ok && fstat(fd, &written) == 0;
+    const FileIdentity mine{written.st_dev, written.st_ino};
     int error = ok ? 0 : errno;
     if (close(fd) != 0 && ok) {
         ok = false;
@@ -618,7 +748,9 @@ bool ReplaceFile(const char* path, const char* data, size_t size, bool onlyNew, 
     }
     if (ok)
         HoldForTest(target.path);
-    if (ok && !Arrive(temp, target.path, onlyNew)) {
+    std::string arriveWhy;
+    if (ok && !(only && !onlyNew ? ArriveOver(temp, target.path, *only, mine, slot, arriveWhy)
+                                 : Arrive(temp, target.path, onlyNew))) {
         ok = false;
         error = errno;
     }
@@ -626,7 +758,14 @@ bool ReplaceFile(const char* path, const char* data, size_t size, bool onlyNew, 
         FreeTemporary(slot);
         return true;
     }
-    why = std::strerror(error);
+    why = arriveWhy.empty() ? std::strerror(error) : arriveWhy;
+    // A file that came and is kept in the temporary's place stays; the
+    // temporary is removed already otherwise.
+    if (error == EBUSY && !arriveWhy.empty()) {
+        FreeTemporary(slot);
+        errno = error;
+        return false;
+    }
     if (unlink(temp.c_str()) != 0)
         why += "; the temporary " + temp + " is left (it may be deleted)";
     FreeTemporary(slot);
@@ -635,12 +774,13 @@ bool ReplaceFile(const char* path, const char* data, size_t size, bool onlyNew, 
 }
 
 // ReplaceFile, a failure noted for the host.
-bool Replace(const char* path, const char* data, size_t size, bool onlyNew, std::string& why) {
-    if (ReplaceFile(path, data, size, onlyNew, why))
+bool Replace(const char* path, const char* data, size_t size, bool onlyNew, std::string& why,
+             const FileIdentity* only = nullptr) {
+    if (ReplaceFile(path, data, size, onlyNew, why, only))
         return true;
     const int error = errno;
     // A name taken is the caller's to ask about, no failure.
-    if (error == EEXIST && onlyNew)
+    if (error == EEXIST && (onlyNew || only))
         return false;
     NoteFailure(path, why);
     errno = error;
@@ -678,6 +818,11 @@ std::string EncodeSettingsText(const ZktTextForm& form, const std::string& text)
     ZktTextForm asItEnds = form;
     asItEnds.lineEnd = ZKT_LINE_END_LF;
     return Encode(asItEnds, text, true);
+}
+
+bool ReplaceOnly(const std::string& path, const void* data, size_t size, const FileIdentity& only) {
+    std::string why;
+    return Replace(path.c_str(), static_cast<const char*>(data), size, false, why, &only);
 }
 
 bool ReplaceSettingsFile(const std::string& path, const std::string& bytes, std::string& why) {

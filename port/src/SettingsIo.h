@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include <sys/types.h>
+
 namespace zktport {
 
 // The regular file at path whole, a link followed; a missing file reads
@@ -27,6 +29,19 @@ bool ReadSettingsText(const std::string& path, std::string& bytes, std::string& 
 // The text in form's encoding, marks first, its lines ending as it ends
 // them (zkt_encode_settings_text): decoded bytes give back the same bytes.
 std::string EncodeSettingsText(const ZktTextForm& form, const std::string& text);
+
+// A file by its identity, as a question about it was asked.
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+};
+
+// zkt_settings_replace of that file only, where path (its links followed)
+// leads: where another file is there, or takes its place while the new one
+// is written, nothing is replaced and the answer is false with errno
+// EEXIST, not noted as a failure; where no file is there, the new one is
+// made as zkt_settings_create makes it.
+bool ReplaceOnly(const std::string& path, const void* data, size_t size, const FileIdentity& only);
 
 // zkt_settings_replace, the words of a failure in why and not kept for
 // zkt_take_settings_failure.

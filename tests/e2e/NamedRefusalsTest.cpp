@@ -162,11 +162,12 @@ TEST(NamedRefusals, AnUnusableEnvironmentSettingIsToldOnce) {
     }
 }
 
-// A render's slips: an output pattern whose first file is a folder, a
-// flatten the run never reaches, an option or a layer given twice, a time
-// step past its bound; and the warnings that name what they mean: a
-// clamped keyframe, and each layer Final Cut's wrapper leaves empty as
-// --layer takes it (Super Blend's groups each have a "Source").
+// A render's slips: an output pattern whose first file is a folder (or a
+// later one a link to a folder), a flatten the run never reaches, an
+// option or a layer given twice, a time step past its bound; and the
+// warnings that name what they mean: a clamped keyframe, and each layer
+// Final Cut's wrapper leaves empty as --layer takes it (Super Blend's
+// groups each have a "Source").
 TEST(NamedRefusals, ARendersSlipsAndWarningsNameWhatTheyMean) {
     ScratchFolder scratch;
     std::string error;
@@ -177,6 +178,10 @@ TEST(NamedRefusals, ARendersSlipsAndWarningsNameWhatTheyMean) {
     const std::string in = scratch / "s####.png";
     const std::string out = scratch / "o####.png";
     const std::string folder = scratch.MakeFolder("q0000.png");
+    // A later frame's name that is a link to a folder is refused as the
+    // first frame's folder is.
+    const std::string linked = scratch / "r0001.png";
+    std::filesystem::create_directory_symlink(folder, linked);
     const struct {
         const char* wrapper; // --wrapper, or none
         const char* effect;
@@ -189,6 +194,12 @@ TEST(NamedRefusals, ARendersSlipsAndWarningsNameWhatTheyMean) {
          {"-o", scratch / "q####.png", "--frames", "0-1"},
          2,
          "zkt-host: frame 0: -o " + (scratch / "q####.png") + " names " + folder +
+             ", which is a folder; nothing is written\n"},
+        {"",
+         "ZKT Glow",
+         {"-o", scratch / "r####.png", "--frames", "0-1"},
+         2,
+         "zkt-host: frame 1: -o " + (scratch / "r####.png") + " names " + linked +
              ", which is a folder; nothing is written\n"},
         {"",
          "ZKT Glow",

@@ -302,15 +302,19 @@ TEST(PresetCommandLine, RenderLoadsAPresetOrRefusesItBeforeAnyFrame) {
     ASSERT_EQ(0, saved.code) << saved.err;
     const std::string bytes = ReadAll(mine);
     ASSERT_FALSE(bytes.empty());
-    {
-        // The load's preset folders go to a temporary folder, gone again.
-        const std::string tmp = scratch.MakeFolder("tmp");
+    // The load's preset folders go to a temporary folder, gone again; a
+    // TMPDIR set empty is one unset (/tmp).
+    for (const std::string& tmp : {scratch.MakeFolder("tmp"), std::string()}) {
+        SCOPED_TRACE("TMPDIR=" + tmp);
         const ScopedEnvironment tmpdir("TMPDIR", tmp.c_str());
+        fs::remove(out);
         const HostRun loaded =
             HostIn(kDir, {"render", "ZKT Preset Probe", "-i", in, "-o", out, "--preset", mine});
         EXPECT_EQ(0, loaded.code) << loaded.err;
         EXPECT_TRUE(fs::exists(out));
-        EXPECT_TRUE(fs::is_empty(tmp));
+        if (!tmp.empty()) {
+            EXPECT_TRUE(fs::is_empty(tmp));
+        }
     }
     {
         // A TMPDIR that cannot hold that folder (read-only, a file) is named.

@@ -1,8 +1,8 @@
 // A preset saved onto a name that exists, as a user meets it through
 // zkt-host: the save dialog asks first and replaces the file only on a yes,
 // one a yes could not replace is refused unasked, a name another save
-// takes meanwhile is asked about; a preset tree whose link dangles is
-// named once.
+// takes meanwhile is asked about, and so is a file moved onto a name a
+// yes was for; a preset tree whose link dangles is named once.
 #include "HostProcess.h"
 #include "ScratchFolder.h"
 #include "TextCount.h"
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +43,33 @@ protected:
         const HostProcessEnd end = RunHostProcess(ZKT_TEST_HOST, words, {"ZKT_HOME=" + Home()},
                                                   scratch / "out.txt", scratch / "err.txt");
         return {end.code, ScratchFolder::Read(scratch / "out.txt"), end.err};
+    }
+    // How a save held by the hook ends, once released: asked questions
+    // times about file, then file is the save's bytes (saved, exit 0), or
+    // it is kept as it is and the save says it is not made (exit 1). No
+    // temporary stays beside it.
+    void ExpectHeldSaveEnd(const HostProcessEnd& end, const std::string& file, size_t questions,
+                           bool replaced, const std::string& saved, const std::string& kept) {
+        const std::string out = ScratchFolder::Read(scratch / "held-out.txt");
+        EXPECT_EQ(questions, Count(end.err, "Confirm Save As: " + file +
+                                                " already exists. Do you want to replace it?\n"))
+            << end.err;
+        if (replaced) {
+            EXPECT_EQ(0, end.code) << end.err;
+            EXPECT_EQ(saved, ScratchFolder::Read(file));
+        } else {
+            EXPECT_EQ(1, end.code) << end.err;
+            EXPECT_EQ(kept, ScratchFolder::Read(file));
+            EXPECT_EQ(std::string::npos, out.find("renamed")) << out;
+            EXPECT_EQ(1u, Count(end.err, "zkt-host: the save is not made: " + file +
+                                             " already exists, and the question whether to "
+                                             "replace it had no answer (--reply message-box=6 "
+                                             "before the click answers yes)\n"))
+                << end.err;
+        }
+        for (const auto& entry : fs::directory_iterator(fs::path(file).parent_path()))
+            EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".tmp."))
+                << entry.path();
     }
     ScratchFolder scratch;
 };
@@ -230,6 +258,43 @@ TEST_F(PresetSave, AFileAYesCouldNotReplaceIsRefusedUnasked) {
     fs::permissions(locked, fs::perms::owner_all, none);
 }
 
+// A preset of another user's (root's, 0644) saved over by this user, whom
+// its mode does not let write it: refused unasked, naming whose it is, and
+// kept. Acted as nobody, by root only.
+TEST_F(PresetSave, AnotherUsersPresetIsRefusedNamingItsOwner) {
+    const std::string setpriv = "/usr/bin/setpriv";
+    if (geteuid() != 0 || access(setpriv.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "acting as another user takes root and " << setpriv;
+    const std::string gamma = "ZKT Levels Gamma";
+    const std::string file = Folder(gamma) + "n.zkp";
+    fs::create_directories(Folder(gamma));
+    for (fs::path up = fs::absolute(Home()).parent_path(); up != up.root_path();
+         up = up.parent_path()) {
+        struct stat st;
+        if (stat(up.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH))
+            GTEST_SKIP() << "nobody cannot reach " << up;
+    }
+    constexpr uid_t kNobody = 65534;
+    ASSERT_EQ(0, chown(Home().c_str(), kNobody, kNobody));
+    for (const auto& entry : fs::recursive_directory_iterator(Home()))
+        ASSERT_EQ(0, chown(entry.path().c_str(), kNobody, kNobody));
+    std::ofstream(file) << "OLD\n";
+    ASSERT_EQ(0, chmod(file.c_str(), 0644));
+    const HostProcessEnd end =
+        RunHostProcess(setpriv,
+                       {"--reuid=65534", "--regid=65534", "--clear-groups", ZKT_TEST_HOST,
+                        "--plugins", kDir, "event", gamma, "--reply", "file-dialog=1:n.zkp",
+                        "--reply", "message-box=6", "--click", "1@30,22"},
+                       {"ZKT_HOME=" + Home()}, scratch / "out.txt", scratch / "err.txt");
+    EXPECT_EQ(1, end.code) << end.err;
+    EXPECT_EQ(1u,
+              Count(end.err, "Vornak Strata Ravarara Error: Unable to write preset file. " + file +
+                                 ": it belongs to root, and this user may not write it\n"))
+        << end.err;
+    EXPECT_EQ(std::string::npos, end.err.find("Confirm Save As")) << end.err;
+    EXPECT_EQ("OLD\n", ScratchFolder::Read(file));
+}
+
 // Two saves of one new name at one moment (two artists on a shared folder):
 // the first held once its file is written, the second saves the name
 // meanwhile. The first then finds the name taken and asks, as a save onto
@@ -280,28 +345,69 @@ TEST_F(PresetSave, TwoSavesOfOneNewNameMakeItOnceAndTheLaterAsks) {
         EXPECT_EQ(0, later.code) << later.err;
         EXPECT_NE(std::string::npos, later.out.find("renamed 1 \"" + c.name + "\"")) << later.out;
         held.Release();
-        const HostProcessEnd end = FinishHostProcess(earlier, scratch / "held-err.txt");
-        const std::string out = ScratchFolder::Read(scratch / "held-out.txt");
-        EXPECT_EQ(1u, Count(end.err, "Confirm Save As: " + file +
-                                         " already exists. Do you want to replace it?\n"))
-            << end.err;
-        if (c.replaced) {
-            EXPECT_EQ(0, end.code) << end.err;
-            EXPECT_EQ(first, ScratchFolder::Read(file));
-        } else {
-            EXPECT_EQ(1, end.code) << end.err;
-            EXPECT_EQ(second, ScratchFolder::Read(file));
-            EXPECT_EQ(std::string::npos, out.find("renamed")) << out;
-            EXPECT_EQ(1u, Count(end.err, "zkt-host: the save is not made: " + file +
-                                             " already exists, and the question whether to "
-                                             "replace it had no answer (--reply message-box=6 "
-                                             "before the click answers yes)\n"))
-                << end.err;
-        }
-        for (const auto& entry : fs::directory_iterator(Folder(gamma)))
-            EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".tmp."))
-                << entry.path();
+        ExpectHeldSaveEnd(FinishHostProcess(earlier, scratch / "held-err.txt"), file, 1, c.replaced,
+                          first, second);
     }
+}
+
+// A yes replaces only the file it was for: a save onto a preset, yes'd and
+// held with its temporary written, meets another file moved onto the name
+// meanwhile (a sync tool, another program's save). That file is asked
+// about in turn: with no second answer it stays whole and the save is not
+// made; a second yes replaces it. No temporary stays, nor a file set
+// aside.
+TEST_F(PresetSave, AYesReplacesOnlyTheFileItWasFor) {
+    const std::string gamma = "ZKT Levels Gamma";
+    auto words = [&](const std::string& name, int yeses) {
+        std::vector<std::string> w = {"--plugins", kDir,        "event",   gamma,
+                                      "--set",     "Gamma=2.2", "--reply", "file-dialog=1:" + name};
+        for (int i = 0; i < yeses; ++i)
+            w.insert(w.end(), {"--reply", "message-box=6"});
+        w.insert(w.end(), {"--click", "1@30,22"});
+        return w;
+    };
+    // What the save writes.
+    const HostProcessEnd made =
+        RunHostProcess(ZKT_TEST_HOST, words("made.zkp", 0), {"ZKT_HOME=" + Home()},
+                       scratch / "out.txt", scratch / "err.txt");
+    ASSERT_EQ(0, made.code) << made.err;
+    const std::string saved = ScratchFolder::Read(Folder(gamma) + "made.zkp");
+    const std::string old = "OLD look\n", moved = "NEWER look, moved in\n";
+
+    // Each also where the file system cannot exchange two names (NFS).
+    const struct {
+        const char* what;
+        std::string name;
+        bool movedIn;
+        int yeses;
+    } cases[] = {
+        {"nothing moved in", "same.zkp", false, 1},
+        {"one yes", "one.zkp", true, 1},
+        {"a yes to each", "each.zkp", true, 2},
+    };
+    for (const bool exchange : {true, false})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what + std::string(exchange ? "" : ", no exchange"));
+            const std::string name = (exchange ? "" : "nx-") + c.name;
+            const std::string file = Folder(gamma) + name;
+            std::ofstream(file) << old;
+            HeldWrite held(name, scratch / "hold");
+            std::vector<std::string> env = {"ZKT_HOME=" + Home(), held.Env()};
+            if (!exchange)
+                env.push_back("ZKT_TEST_NO_EXCHANGE=1");
+            const pid_t child =
+                StartHostProcess(ZKT_TEST_HOST, words(name, c.yeses), env, scratch / "held-out.txt",
+                                 scratch / "held-err.txt");
+            ASSERT_TRUE(held.WaitHeld(child)) << ScratchFolder::Read(scratch / "held-err.txt");
+            if (c.movedIn) {
+                std::ofstream(scratch / "incoming") << moved;
+                fs::rename(scratch / "incoming", file);
+            }
+            held.Release();
+            const size_t questions = c.movedIn ? 2 : 1;
+            ExpectHeldSaveEnd(FinishHostProcess(child, scratch / "held-err.txt"), file, questions,
+                              c.yeses == int(questions), saved, moved);
+        }
 }
 
 // A preset tree that is a link to a folder that is not there (a synced

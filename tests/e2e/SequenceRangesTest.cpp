@@ -147,17 +147,20 @@ TEST(SequenceRanges, AFailedWriteStopsTheRunAtItsFrame) {
             fs::remove(Numbered(in, "s", 2));
         else if (std::string(c.next) == "broken")
             fs::resize_file(Numbered(in, "s", 2), 60);
-        fs::create_directories(Numbered(in, "o", 1));
+        // Each frame in a folder of its own, and frame 1's is not there,
+        // which only its write meets.
+        auto out = [&](int f) { return in + "/f000" + std::to_string(f) + "/o.png"; };
+        fs::create_directories(fs::path(out(0)).parent_path());
         const HostRun run = Host({"render", c.effect, "-i", in + "/s####.png", "-o",
-                                  in + "/o####.png", "--frames", "0-3"});
+                                  in + "/f####/o.png", "--frames", "0-3"});
         EXPECT_EQ(1, run.code);
         const std::string line = LineWith(run.err, "zkt-host: frame 1: ");
         EXPECT_FALSE(line.empty()) << run.err;
-        EXPECT_NE(std::string::npos, line.find(Numbered(in, "o", 1))) << run.err;
+        EXPECT_NE(std::string::npos, line.find(out(1))) << run.err;
         EXPECT_EQ(std::string::npos, run.err.find("zkt-host: frame 2")) << run.err;
-        EXPECT_TRUE(fs::is_regular_file(Numbered(in, "o", 0)));
-        EXPECT_FALSE(fs::exists(Numbered(in, "o", 2)));
-        EXPECT_FALSE(fs::exists(Numbered(in, "o", 3)));
+        EXPECT_TRUE(fs::is_regular_file(out(0)));
+        EXPECT_FALSE(fs::exists(out(2)));
+        EXPECT_FALSE(fs::exists(out(3)));
     }
 }
 

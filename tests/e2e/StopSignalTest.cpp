@@ -27,6 +27,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -1022,10 +1023,10 @@ TEST(StopSignal, ARunWaitingOnAFullPipeEndsWithinTheBoundOrAtTheSecondSignal) {
     }
 }
 
-// A stop signal while a preset save or a dialog's options write is held
-// with its temporary written, before it takes the file's place: the
-// process ends by the signal, the temporary removed and the file as it
-// was.
+// Every signal whose default ends the process, while a preset save or a
+// dialog's options write is held with its temporary written, before it
+// takes the file's place: the process ends by the signal, the temporary
+// removed and the file as it was.
 TEST(StopSignal, ASignalDuringASettingsWriteRemovesItsTemporary) {
     ScratchFolder scratch;
     const std::string home = scratch / "home";
@@ -1045,41 +1046,50 @@ TEST(StopSignal, ASignalDuringASettingsWriteRemovesItsTemporary) {
     std::ofstream(home + "/" + options) << "3 1\n4 268435456\n5 3\n";
     const struct {
         const char* what;
-        int signal;
         std::vector<std::string> words;
         std::string folder, name;
-    } cases[] = {
-        {"a save over a preset", SIGTERM, save("77"), presets, "keep.zkp"},
+    } writes[] = {
+        {"a save over a preset", save("77"), presets, "keep.zkp"},
         {"an options dialog's write",
-         SIGINT,
          {"--plugins", kDir, "dialog", "ZKT Glint", "--reply", "dialog=2001:toggle", "--reply",
           "dialog=1"},
          home,
          options},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string file = c.folder + "/" + c.name;
-        const std::string before = ScratchFolder::Read(file);
-        ASSERT_FALSE(before.empty());
-        HeldWrite held(c.name, scratch / "hold");
-        const pid_t child =
-            StartHostProcess(ZKT_TEST_HOST, c.words, {"ZKT_HOME=" + home, held.Env()}, out, err);
-        ASSERT_TRUE(held.WaitHeld(child)) << ScratchFolder::Read(err);
-        auto temporaries = [&] {
-            std::vector<std::string> found;
-            for (const std::string& name : Entries(c.folder))
-                if (name.rfind(c.name + ".tmp.", 0) == 0)
-                    found.push_back(name);
-            return found;
-        };
-        EXPECT_EQ(1u, temporaries().size());
-        kill(child, c.signal);
-        const HostProcessEnd end = FinishHostProcess(child, err);
-        EXPECT_EQ(c.signal, end.signal) << "exit " << end.code << ": " << end.err;
-        EXPECT_TRUE(temporaries().empty());
-        EXPECT_EQ(before, ScratchFolder::Read(file));
-    }
+    // Ctrl-C, a job's kill, a closed terminal, Ctrl-\, a farm's CPU limit,
+    // a closed pipe and the others a script or a tool may send.
+    const int signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGUSR1, SIGUSR2,
+                           SIGPIPE, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGRTMIN};
+    // No core file of SIGQUIT or SIGXCPU in the working folder.
+    rlimit core = {};
+    getrlimit(RLIMIT_CORE, &core);
+    const rlimit noCore = {0, core.rlim_max};
+    setrlimit(RLIMIT_CORE, &noCore);
+    for (int signal : signals)
+        for (const auto& c : writes) {
+            SCOPED_TRACE(std::string(c.what) + ", signal " + std::to_string(signal));
+            const std::string file = c.folder + "/" + c.name;
+            const std::string before = ScratchFolder::Read(file);
+            ASSERT_FALSE(before.empty());
+            HeldWrite held(c.name, scratch / "hold");
+            const pid_t child = StartHostProcess(ZKT_TEST_HOST, c.words,
+                                                 {"ZKT_HOME=" + home, held.Env()}, out, err);
+            ASSERT_TRUE(held.WaitHeld(child)) << ScratchFolder::Read(err);
+            auto temporaries = [&] {
+                std::vector<std::string> found;
+                for (const std::string& name : Entries(c.folder))
+                    if (name.rfind(c.name + ".tmp.", 0) == 0)
+                        found.push_back(name);
+                return found;
+            };
+            EXPECT_EQ(1u, temporaries().size());
+            kill(child, signal);
+            const HostProcessEnd end = FinishHostProcess(child, err);
+            EXPECT_EQ(signal, end.signal) << "exit " << end.code << ": " << end.err;
+            EXPECT_TRUE(temporaries().empty());
+            EXPECT_EQ(before, ScratchFolder::Read(file));
+        }
+    setrlimit(RLIMIT_CORE, &core);
 }
 
 } // namespace

@@ -173,11 +173,12 @@ int zkt_last_file_dialog(ZktFileDialogSeen* out);
 int zkt_take_kept_file(char* out, size_t size, int* answered);
 
 // Writes the file the last save dialog chose, whole (SettingsFile.h): the
-// file its yes was for is replaced; any other name is made new
-// (zkt_settings_create), and where a file of that name came after the
-// dialog (another process's save of the same name) the dialog's question
-// is asked then, as of a file that was there: the file is replaced on a
-// yes only, and kept otherwise (zkt_take_kept_file tells). 1 when written;
+// file its yes was for is replaced, and no other; any other name is made
+// new (zkt_settings_create), and where a file of that name came after the
+// dialog (another process's save of the same name, a file moved onto it,
+// also while the new one is written) the dialog's question is asked then,
+// as of a file that was there: that file is replaced on a yes only, and
+// kept whole otherwise (zkt_take_kept_file tells). 1 when written;
 // 0 with errno: EEXIST for a file kept so, else the writer's
 // (zkt_take_settings_failure gives its words).
 int zkt_write_chosen_file(const char* path, const void* data, size_t size);
