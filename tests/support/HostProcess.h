@@ -20,8 +20,8 @@ struct HostProcessEnd {
     std::string err;
 };
 
-// host ARGS started with the environment env only, stdout into out and
-// stderr into errPath; its process ID (-1 when it cannot start). limit: a
+// host ARGS started with the environment env only, every signal at its
+// default, stdout into out and stderr into errPath; its process ID (-1 when it cannot start). limit: a
 // file-size limit, SIGXFSZ ignored as a calling program may leave it; 0
 // for none.
 inline pid_t StartHostProcess(const std::string& host, std::vector<std::string> args,
@@ -43,6 +43,17 @@ inline pid_t StartHostProcess(const std::string& host, std::vector<std::string> 
             _exit(126);
         dup2(o, 1);
         dup2(e, 2);
+        // Every signal as a terminal's command has it, whatever this test
+        // program inherited (a background job's SIGINT and SIGQUIT ignored,
+        // nohup's SIGHUP).
+        struct sigaction dfl = {};
+        dfl.sa_handler = SIG_DFL;
+        for (int s = 1; s < NSIG; ++s)
+            if (s != SIGKILL && s != SIGSTOP)
+                sigaction(s, &dfl, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         if (limit) {
             signal(SIGXFSZ, SIG_IGN);
             const rlimit cap{limit, limit};
