@@ -21,6 +21,14 @@ const BYTE* Bytes(const char* s) {
     return reinterpret_cast<const BYTE*>(s);
 }
 
+// The machine hive's file of home, holding bytes as they are.
+std::string WriteStore(const RegistryHome& home, const std::string& bytes) {
+    const std::string file = home.path() + "/registry/HKEY_LOCAL_MACHINE.reg";
+    zkt_make_folders((home.path() + "/registry").c_str());
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file;
+}
+
 HKEY Create(HKEY root, const char* path, DWORD* disposition = nullptr) {
     HKEY key = nullptr;
     EXPECT_EQ(ERROR_SUCCESS, RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
@@ -194,9 +202,7 @@ TEST(Registry, EveryLineThatScansIsKept) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RegistryHome home;
-        const std::string file = home.path() + "/registry/HKEY_LOCAL_MACHINE.reg";
-        zkt_make_folders((home.path() + "/registry").c_str());
-        std::ofstream(file, std::ios::binary) << c.file;
+        const std::string file = WriteStore(home, c.file);
         auto expectValues = [&] {
             HKEY key = nullptr;
             ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "K", 0, KEY_READ, &key));
@@ -373,9 +379,7 @@ TEST(Registry, AFileIsReadAndWrittenInItsOwnEncoding) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RegistryHome home;
-        const std::string file = home.path() + "/registry/HKEY_LOCAL_MACHINE.reg";
-        zkt_make_folders((home.path() + "/registry").c_str());
-        std::ofstream(file, std::ios::binary) << c.file;
+        const std::string file = WriteStore(home, c.file);
         EXPECT_EQ("/my/caf\xC3\xA9", Query(HKEY_LOCAL_MACHINE, "K", "a"));
         HKEY key = Create(HKEY_LOCAL_MACHINE, "K");
         ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "b", 0, REG_SZ, Bytes("cr\xE8me"), 6));
@@ -588,9 +592,7 @@ TEST(Registry, LinesAsUsersAndExportsWriteThem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RegistryHome home;
-        const std::string file = home.path() + "/registry/HKEY_LOCAL_MACHINE.reg";
-        zkt_make_folders((home.path() + "/registry").c_str());
-        std::ofstream(file, std::ios::binary) << c.file;
+        const std::string file = WriteStore(home, c.file);
         TakeUnreadLines();
         EXPECT_EQ(c.read, Query(HKEY_LOCAL_MACHINE, kKey, "Presets"));
         EXPECT_EQ(c.unread.empty() ? "" : "the settings store's " + file + ", " + c.unread + "\n",
