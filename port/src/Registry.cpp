@@ -66,8 +66,8 @@ struct Store {
     ZktTextForm form = {ZKT_TEXT_UTF8, 0, ZKT_LINE_END_LF, nullptr};
     std::vector<Line> lines;
     bool readable = true;
-    std::string unreadable; // why it cannot be read
-    bool exported = false;  // a registry export, whose forms a change keeps
+    std::string unreadable;     // why it cannot be read
+    bool exported = false;      // a registry export, whose forms a change keeps
     std::vector<size_t> unread; // the lines that are no value, comment, blank or section
 };
 

@@ -21,9 +21,9 @@ struct HostProcessEnd {
 };
 
 // host ARGS started with the environment env only, every signal at its
-// default, stdout into out and stderr into errPath; its process ID (-1 when it cannot start). limit: a
-// file-size limit, SIGXFSZ ignored as a calling program may leave it; 0
-// for none.
+// default, stdout into out and stderr into errPath; its process ID (-1
+// when it cannot start). limit: a file-size limit, SIGXFSZ ignored as a
+// calling program may leave it; 0 for none.
 inline pid_t StartHostProcess(const std::string& host, std::vector<std::string> args,
                               std::vector<std::string> env, const std::string& out,
                               const std::string& errPath, rlim_t limit = 0) {
