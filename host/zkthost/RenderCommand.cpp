@@ -553,8 +553,7 @@ int CheckOutput(const RenderRequest& request, const RenderPlan& plan, std::ostre
         return 2;
     }
     // A folder is no frame, for reading or for writing. A pattern's file
-    // that is a folder (or a link to one) is named as a later frame's is,
-    // and each frame of the run is looked at.
+    // that is a folder is named as a later frame's is.
     auto isFolder = [&](const char* option, const std::string& pattern) {
         std::error_code ec;
         const std::string path = FramePath(pattern, int32_t(plan.first));
@@ -570,21 +569,17 @@ int CheckOutput(const RenderRequest& request, const RenderPlan& plan, std::ostre
     };
     if (isFolder("-i", request.input) || isFolder("-o", request.output))
         return 2;
-    if (IsSequence(request.output) &&
-        RefuseAnOutputFile(request, plan, "", err, [](const std::string& path) {
-            std::error_code ec;
-            return fs::is_directory(path, ec) ? std::string("is a folder") : std::string();
-        }))
-        return 2;
-    // Nor is a FIFO, a device or a socket (or a link to one), which the
-    // frame would replace: each frame of the run is looked at.
+    // Nor is a later frame's folder, nor a FIFO, a device or a socket (or
+    // a link to one), which the frame would replace: each frame of the run
+    // is looked at, as a single -o is.
     if (RefuseAnOutputFile(request, plan, "; give a PNG file or a #### / %04d pattern", err,
                            [](const std::string& path) {
                                std::error_code ec;
+                               if (fs::is_directory(path, ec))
+                                   return std::string("is a folder");
                                const char* kind = zkt_path_kind(path.c_str());
-                               return !kind || fs::is_directory(path, ec)
-                                          ? std::string()
-                                          : "is " + std::string(kind) + ", not a regular file";
+                               return kind ? "is " + std::string(kind) + ", not a regular file"
+                                           : std::string();
                            }))
         return 2;
     // Frames are written as PNG only: another name would hide what is in it.

@@ -447,15 +447,21 @@ bool ParseValue(const std::string& line, Value& v) {
     return false;
 }
 
+// A line's words: blanks before its first word and after its last are no
+// part of it.
+std::string Words(const std::string& text, const Line& line) {
+    std::string words = text.substr(line.start, line.end - line.start);
+    words.erase(words.find_last_not_of(" \t") + 1);
+    words.erase(0, words.find_first_not_of(" \t"));
+    return words;
+}
+
 // Tells once a process the lines of the file that are no value it reads,
 // the first as it stands, in one warning: they are kept as they are.
 void NoteUnreadLines(const std::string& file, const Store& store) {
     if (store.unread.empty())
         return;
-    const Line& first = store.lines[store.unread[0]];
-    std::string line = store.text.substr(first.start, first.end - first.start);
-    line.erase(0, line.find_first_not_of(" \t"));
-    line.erase(line.find_last_not_of(" \t") + 1);
+    const std::string line = Words(store.text, store.lines[store.unread[0]]);
     constexpr size_t kShown = 120;
     const size_t cut = zktport::Utf8Cut(line.data(), line.size(), kShown);
     std::string words = "the settings store's " + file + ", line " +
@@ -501,15 +507,6 @@ std::vector<Line> SplitLines(const std::string& text) {
         start = next;
     }
     return lines;
-}
-
-// A line's words: blanks before its first word and after its last are no
-// part of it.
-std::string Words(const std::string& text, const Line& line) {
-    std::string words = text.substr(line.start, line.end - line.start);
-    words.erase(words.find_last_not_of(" \t") + 1);
-    words.erase(0, words.find_first_not_of(" \t"));
-    return words;
 }
 
 // A value's line whose '\' at its end goes on with the next line, next,
