@@ -51,7 +51,8 @@ struct Value {
 struct KeyNode {
     std::string path;
     std::vector<Value> values;
-    // Each value's index in values, by its name in lower case.
+    // Each value's index in values, by its name in lower case, once it
+    // has more than a few.
     std::unordered_map<std::string, size_t> named;
     size_t lastLine = kNoLine; // the last line of the file's last section of it
     // The names of the lines of it that are no value the store reads, with
@@ -225,18 +226,30 @@ const KeyNode* FindNode(const Store& store, const std::string& path) {
     return FindNode(const_cast<Store&>(store), path);
 }
 
+// A key's few values are looked through; its many found by their names.
+constexpr size_t kLookedThrough = 8;
+
 const Value* FindValue(const KeyNode& node, const std::string& name) {
+    if (node.values.size() <= kLookedThrough) {
+        for (const Value& v : node.values)
+            if (SameName(v.name, name))
+                return &v;
+        return nullptr;
+    }
     const auto at = node.named.find(Lower(name));
     return at == node.named.end() ? nullptr : &node.values[at->second];
 }
 
 // Sets the value of its name, in the place of the one it replaces.
-void PutValue(KeyNode& node, const Value& v) {
-    const auto at = node.named.emplace(Lower(v.name), node.values.size());
-    if (at.second)
-        node.values.push_back(v);
-    else
-        node.values[at.first->second] = v;
+void PutValue(KeyNode& node, Value v) {
+    if (const Value* same = FindValue(node, v.name)) {
+        node.values[static_cast<size_t>(same - node.values.data())] = std::move(v);
+        return;
+    }
+    node.values.push_back(std::move(v));
+    if (node.values.size() > kLookedThrough)
+        for (size_t i = node.named.size(); i < node.values.size(); ++i)
+            node.named.emplace(Lower(node.values[i].name), i);
 }
 
 // Whether an answer for an unset value lies in the key or below it.
@@ -504,10 +517,12 @@ bool ParseValue(const std::string& line, Value& v) {
 // A line's words: blanks before its first word and after its last are no
 // part of it.
 std::string Words(const std::string& text, const Line& line) {
-    std::string words = text.substr(line.start, line.end - line.start);
-    words.erase(words.find_last_not_of(" \t") + 1);
-    words.erase(0, words.find_first_not_of(" \t"));
-    return words;
+    size_t start = line.start, end = line.end;
+    while (start < end && (text[start] == ' ' || text[start] == '\t'))
+        ++start;
+    while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+        --end;
+    return text.substr(start, end - start);
 }
 
 // Tells once a process the lines of the file that are no value it reads,
@@ -553,7 +568,9 @@ std::string HiveFile(Hive hive) {
 std::vector<Line> SplitLines(const std::string& text) {
     std::vector<Line> lines;
     for (size_t start = 0; start < text.size();) {
-        const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        size_t end = start;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+            ++end;
         size_t next = end;
         if (next < text.size())
             next += text.compare(next, 2, "\r\n") == 0 ? 2 : 1;
@@ -627,7 +644,7 @@ void Parse(Hive hive, Store& store) {
         v.line = first;
         v.lastLine = i;
         current->lastLine = i;
-        PutValue(*current, v);
+        PutValue(*current, std::move(v));
     }
     for (auto& key : store.tree)
         std::sort(key.second.begin(), key.second.end(), NameBefore);

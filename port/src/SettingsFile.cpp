@@ -217,6 +217,7 @@ bool Decode(const unsigned char* data, size_t size, ZktTextForm& form, std::stri
     if (form.encoding == ZKT_TEXT_UTF8) {
         text.assign(reinterpret_cast<const char*>(data) + form.marks, size - form.marks);
     } else {
+        text.reserve((size - form.marks) / 2);
         if ((size - form.marks) % 2 != 0) {
             form.unreadable = "it is UTF-16 text of an odd number of bytes, its last character "
                               "cut in half";
@@ -793,6 +794,9 @@ bool ReadSettingsFile(const std::string& path, std::string& out, std::string& wh
     const int fd = OpenFile(path, why);
     if (fd < 0)
         return errno == ENOENT;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && st.st_size > 0)
+        out.reserve(size_t(st.st_size));
     bool ok = ReadFrom(fd, out) || Fail(errno, why);
     // Looked at once read, so that a change while it was read shows.
     if (ok && read && fstat(fd, read) != 0)
