@@ -99,7 +99,7 @@ std::set<OpenKey*>& OpenKeys() {
 // While changes are held, each hive's changed store, read in place of its
 // file, and the stores as each hold still open found them; under gLock.
 struct Held {
-    std::map<int, std::shared_ptr<const Store>> texts;
+    std::map<int, std::shared_ptr<const Store>> stores;
     std::vector<std::map<int, std::shared_ptr<const Store>>> before;
 };
 
@@ -685,9 +685,9 @@ struct Cached {
     std::string file;
     std::string bytes;     // as read or written
     struct stat seen = {}; // the file as it stood once read
-    bool absent = false;   // no file, as stat's missing tells
-    int missing = 0;
-    bool settled = false; // a change since would show in seen
+    bool absent = false;   // no file there
+    int missing = 0;       // stat's errno for it
+    bool settled = false;  // whether a change since would show in seen
     std::shared_ptr<const Store> store;
 };
 
@@ -760,8 +760,8 @@ void Reread(Hive hive, const std::string& file, Cached& cached) {
 // The hive's store: the held one while changes are held, else its file's,
 // read again only where it changed.
 std::shared_ptr<const Store> Load(Hive hive) {
-    const auto held = TheHeld().texts.find(hive);
-    if (held != TheHeld().texts.end())
+    const auto held = TheHeld().stores.find(hive);
+    if (held != TheHeld().stores.end())
         return held->second;
     const std::string file = HiveFile(hive);
     Cached& cached = TheCached(hive);
@@ -886,7 +886,7 @@ bool Save(Hive hive, const Store& store) {
             add(ValueLine(v, store.form));
     }
     if (Holding()) {
-        TheHeld().texts[hive] = FromText(hive, out);
+        TheHeld().stores[hive] = FromText(hive, out);
         return true;
     }
     std::string why;
@@ -1187,9 +1187,9 @@ extern "C" void zkt_registry_hold_changes(int hold) {
     std::lock_guard<std::recursive_mutex> lock(gLock);
     Held& held = TheHeld();
     if (hold) {
-        held.before.push_back(held.texts);
+        held.before.push_back(held.stores);
     } else if (!held.before.empty()) {
-        held.texts = std::move(held.before.back());
+        held.stores = std::move(held.before.back());
         held.before.pop_back();
     }
 }
