@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -733,6 +735,36 @@ TEST(Registry, AStoreOfThousandsOfKeysIsReadAndChangedInPlace) {
     EXPECT_EQ("\xFF\xFE" + Utf16Of(head + changed + newProduct, true), FileText(file));
     EXPECT_EQ("/new", Query(HKEY_LOCAL_MACHINE, "SOFTWARE\\Product", "Presets"));
     EXPECT_EQ("a", Query(HKEY_LOCAL_MACHINE, "Other\\K003217", "Added"));
+}
+
+// Every plug-in and thread of the process shares the store: readers on
+// threads beside a writer each read a value as it was written.
+TEST(Registry, ThreadsShareTheStore) {
+    RegistryHome home;
+    WriteStore(home, "[K]\n\"a\"=sz:\"0\"\n");
+    std::vector<std::thread> readers;
+    std::atomic<bool> stop{false};
+    std::atomic<int> unlike{0};
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&] {
+            while (!stop) {
+                const std::string read = Query(HKEY_LOCAL_MACHINE, "K", "a");
+                if (read.empty() || read.find_first_not_of("0123456789") != std::string::npos)
+                    ++unlike;
+            }
+        });
+    HKEY key = Create(HKEY_LOCAL_MACHINE, "K");
+    for (int i = 1; i <= 50; ++i) {
+        const std::string text = std::to_string(i);
+        EXPECT_EQ(ERROR_SUCCESS,
+                  RegSetValueExA(key, "a", 0, REG_SZ, Bytes(text.c_str()), DWORD(text.size())));
+    }
+    RegCloseKey(key);
+    stop = true;
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(0, unlike);
+    EXPECT_EQ("50", Query(HKEY_LOCAL_MACHINE, "K", "a"));
 }
 
 TEST(Settings, FolderFollowsTheEnvironment) {
