@@ -9,6 +9,8 @@
 #include "zktport/LastError.h"
 #include "zktport/SettingsFile.h"
 
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,9 +19,11 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -47,6 +51,9 @@ struct Value {
 struct KeyNode {
     std::string path;
     std::vector<Value> values;
+    // Each value's index in values, by its name in lower case, once it
+    // has more than a few.
+    std::unordered_map<std::string, size_t> named;
     size_t lastLine = kNoLine; // the last line of the file's last section of it
     // The names of the lines of it that are no value the store reads, with
     // each line's index: a change of such a name would set a second value.
@@ -60,13 +67,19 @@ struct Line {
 
 struct Store {
     std::vector<KeyNode> keys;
+    // Each key's index in keys, by its path in lower case.
+    std::unordered_map<std::string, size_t> index;
+    // Every key and every key above one, by its path in lower case, with
+    // the names of its sub-keys in the order they enumerate.
+    std::unordered_map<std::string, std::vector<std::string>> tree;
     // The file as read, so that a save keeps every line it does not change,
     // and its encoding, marks and line ends, which the save keeps too.
     std::string text;
     ZktTextForm form = {ZKT_TEXT_UTF8, 0, ZKT_LINE_END_LF, nullptr};
     std::vector<Line> lines;
     bool readable = true;
-    std::string unreadable;     // why it cannot be read
+    std::string failure;        // why it cannot be read, as noted
+    std::string unreadable;     // why it cannot be read, for a write
     bool exported = false;      // a registry export, whose forms a change keeps
     std::vector<size_t> unread; // the lines that are no value, comment, blank or section
 };
@@ -83,11 +96,11 @@ std::set<OpenKey*>& OpenKeys() {
     return *keys;
 }
 
-// While changes are held, each hive's changed text, read in place of its
-// file, and the texts as each hold still open found them; under gLock.
+// While changes are held, each hive's changed store, read in place of its
+// file, and the stores as each hold still open found them; under gLock.
 struct Held {
-    std::map<int, std::string> texts;
-    std::vector<std::map<int, std::string>> before;
+    std::map<int, std::shared_ptr<const Store>> stores;
+    std::vector<std::map<int, std::shared_ptr<const Store>>> before;
 };
 
 Held& TheHeld() {
@@ -157,6 +170,14 @@ bool SameName(const std::string& a, const std::string& b) {
     return true;
 }
 
+// The name as SameName compares it.
+std::string Lower(const std::string& s) {
+    std::string lower = s;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
 bool NameBefore(const std::string& a, const std::string& b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return std::tolower(static_cast<unsigned char>(x)) <
@@ -197,10 +218,38 @@ bool IsUnder(const std::string& path, const std::string& key) {
 }
 
 KeyNode* FindNode(Store& store, const std::string& path) {
-    for (KeyNode& k : store.keys)
-        if (SameName(k.path, path))
-            return &k;
-    return nullptr;
+    const auto at = store.index.find(Lower(path));
+    return at == store.index.end() ? nullptr : &store.keys[at->second];
+}
+
+const KeyNode* FindNode(const Store& store, const std::string& path) {
+    return FindNode(const_cast<Store&>(store), path);
+}
+
+// A key's few values are looked through; its many found by their names.
+constexpr size_t kLookedThrough = 8;
+
+const Value* FindValue(const KeyNode& node, const std::string& name) {
+    if (node.values.size() <= kLookedThrough) {
+        for (const Value& v : node.values)
+            if (SameName(v.name, name))
+                return &v;
+        return nullptr;
+    }
+    const auto at = node.named.find(Lower(name));
+    return at == node.named.end() ? nullptr : &node.values[at->second];
+}
+
+// Sets the value of its name, in the place of the one it replaces.
+void PutValue(KeyNode& node, Value v) {
+    if (const Value* same = FindValue(node, v.name)) {
+        node.values[static_cast<size_t>(same - node.values.data())] = std::move(v);
+        return;
+    }
+    node.values.push_back(std::move(v));
+    if (node.values.size() > kLookedThrough)
+        for (size_t i = node.named.size(); i < node.values.size(); ++i)
+            node.named.emplace(Lower(node.values[i].name), i);
 }
 
 // Whether an answer for an unset value lies in the key or below it.
@@ -217,23 +266,41 @@ const Value* AnswerFor(Hive hive, const std::string& path, const std::string& na
     return nullptr;
 }
 
-bool KeyExists(Store& store, const std::string& path) {
-    if (path.empty())
-        return true;
-    for (const KeyNode& k : store.keys)
-        if (SameName(k.path, path) || IsUnder(k.path, path))
-            return true;
-    return false;
+bool KeyExists(const Store& store, const std::string& path) {
+    return path.empty() || store.tree.count(Lower(path)) > 0;
 }
 
 // The node for path, created (with the case of the nearest existing parts
-// kept) when missing.
-KeyNode& MakeNode(Store& store, const std::string& path) {
+// kept) when missing. Its sub-keys' names keep their order where sorted,
+// else the read sorts them once all keys are in.
+KeyNode& MakeNode(Store& store, const std::string& path, bool sorted = true) {
     if (KeyNode* k = FindNode(store, path))
         return *k;
+    const std::string lower = Lower(path);
+    store.index.emplace(lower, store.keys.size());
     KeyNode node;
     node.path = path;
     store.keys.push_back(std::move(node));
+    // The key and each key above it that is new, each named in the one
+    // above it as its first key spells it; a value of the hive's own is
+    // named as a key without a name.
+    std::string above;
+    for (size_t start = 0;;) {
+        const size_t end = std::min(path.find('\\', start), path.size());
+        std::string key = lower.substr(0, end);
+        if (store.tree.emplace(key, std::vector<std::string>()).second || path.empty()) {
+            std::vector<std::string>& names = store.tree[above];
+            const std::string name = path.substr(start, end - start);
+            if (!path.empty() || names.empty() || !names[0].empty())
+                names.insert(sorted ? std::lower_bound(names.begin(), names.end(), name, NameBefore)
+                                    : names.end(),
+                             name);
+        }
+        if (end == path.size())
+            break;
+        above = std::move(key);
+        start = end + 1;
+    }
     return store.keys.back();
 }
 
@@ -450,10 +517,12 @@ bool ParseValue(const std::string& line, Value& v) {
 // A line's words: blanks before its first word and after its last are no
 // part of it.
 std::string Words(const std::string& text, const Line& line) {
-    std::string words = text.substr(line.start, line.end - line.start);
-    words.erase(words.find_last_not_of(" \t") + 1);
-    words.erase(0, words.find_first_not_of(" \t"));
-    return words;
+    size_t start = line.start, end = line.end;
+    while (start < end && (text[start] == ' ' || text[start] == '\t'))
+        ++start;
+    while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+        --end;
+    return text.substr(start, end - start);
 }
 
 // Tells once a process the lines of the file that are no value it reads,
@@ -499,7 +568,9 @@ std::string HiveFile(Hive hive) {
 std::vector<Line> SplitLines(const std::string& text) {
     std::vector<Line> lines;
     for (size_t start = 0; start < text.size();) {
-        const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        size_t end = start;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+            ++end;
         size_t next = end;
         if (next < text.size())
             next += text.compare(next, 2, "\r\n") == 0 ? 2 : 1;
@@ -516,28 +587,8 @@ void Continue(std::string& whole, const std::string& next) {
     whole += next.substr(std::min(next.size(), next.find_first_not_of(" \t")));
 }
 
-Store Load(Hive hive) {
-    Store store;
-    const auto held = TheHeld().texts.find(hive);
-    if (held != TheHeld().texts.end()) {
-        store.text = held->second;
-    } else {
-        // Read in the encodings the user options are read in. A file that
-        // cannot be read holds no keys, and is never written over.
-        std::string bytes;
-        std::string why;
-        // Under a registry/ that is no folder there is no file; a write says so.
-        store.readable =
-            zktport::ReadSettingsText(HiveFile(hive), bytes, store.text, store.form, why) ||
-            errno == ENOTDIR;
-        if (!store.readable) {
-            // Its values are not used: said once, naming the file.
-            NoteFailure(HiveFile(hive), why, false);
-            store.unreadable =
-                (errno == EILSEQ ? why : "it cannot be read: " + why) + "; it is left as it is";
-            store.text.clear();
-        }
-    }
+// The keys and values of the store's text.
+void Parse(Hive hive, Store& store) {
     store.lines = SplitLines(store.text);
     KeyNode* current = nullptr;
     // Within a section that is not read, whose own line is told.
@@ -571,7 +622,7 @@ Store Load(Hive hive) {
                 continue;
             }
             if (!path.empty()) {
-                current = &MakeNode(store, path);
+                current = &MakeNode(store, path, false);
                 current->lastLine = i;
             }
             continue;
@@ -593,16 +644,134 @@ Store Load(Hive hive) {
         v.line = first;
         v.lastLine = i;
         current->lastLine = i;
-        auto same = std::find_if(current->values.begin(), current->values.end(),
-                                 [&](const Value& o) { return SameName(o.name, v.name); });
-        if (same != current->values.end())
-            *same = v;
-        else
-            current->values.push_back(v);
+        PutValue(*current, std::move(v));
     }
-    if (held == TheHeld().texts.end())
-        NoteUnreadLines(HiveFile(hive), store);
+    for (auto& key : store.tree)
+        std::sort(key.second.begin(), key.second.end(), NameBefore);
+}
+
+// A store of the text, as held changes leave it.
+std::shared_ptr<const Store> FromText(Hive hive, const std::string& text) {
+    auto store = std::make_shared<Store>();
+    store->text = text;
+    Parse(hive, *store);
     return store;
+}
+
+// Marks a store whose file cannot be read: it holds no keys, and is never
+// written over.
+void MarkUnreadable(Store& store, const std::string& why, int error) {
+    store.readable = false;
+    store.failure = why;
+    store.unreadable =
+        (error == EILSEQ ? why : "it cannot be read: " + why) + "; it is left as it is";
+    store.text.clear();
+}
+
+// The store a hive file's bytes hold, in the encodings the user options
+// are read in.
+std::shared_ptr<const Store> FromBytes(Hive hive, const std::string& bytes) {
+    auto store = std::make_shared<Store>();
+    std::string why;
+    if (!zktport::DecodeSettingsText(bytes, store->text, store->form, why))
+        MarkUnreadable(*store, why, EILSEQ);
+    Parse(hive, *store);
+    return store;
+}
+
+// A hive file as it was last read or written, so that it is read again
+// only once it changed; under gLock.
+struct Cached {
+    std::string file;
+    std::string bytes;     // as read or written
+    struct stat seen = {}; // the file as it stood once read
+    bool absent = false;   // no file there
+    int missing = 0;       // stat's errno for it
+    bool settled = false;  // whether a change since would show in seen
+    std::shared_ptr<const Store> store;
+};
+
+Cached& TheCached(Hive hive) {
+    static auto* cached = new Cached[2];
+    return cached[hive];
+}
+
+long long Nanoseconds(const timespec& t) {
+    return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+// Whether a change after a read begun at started would show in the file's
+// stamps: a change within the clock tick of the one before the read keeps
+// them as they were. The kernel stamps by a tick of milliseconds; stamps
+// of whole seconds are a file system's of seconds (or two, FAT's).
+bool Settled(const struct stat& st, const timespec& started) {
+    const long long tick =
+        st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0 ? 2000000000LL : 100000000LL;
+    return std::max(Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)) + tick < Nanoseconds(started);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           Nanoseconds(a.st_mtim) == Nanoseconds(b.st_mtim) &&
+           Nanoseconds(a.st_ctim) == Nanoseconds(b.st_ctim);
+}
+
+// Whether the file is as it was read: the same file by its identity, size
+// and stamps, or still none.
+bool Unchanged(const Cached& cached, const std::string& file) {
+    if (!cached.store || !cached.settled || cached.file != file)
+        return false;
+    struct stat now;
+    if (stat(file.c_str(), &now) != 0)
+        return cached.absent && errno == cached.missing;
+    return !cached.absent && SameFile(now, cached.seen);
+}
+
+// Reads the hive file again; its store is parsed again only where its
+// bytes changed.
+void Reread(Hive hive, const std::string& file, Cached& cached) {
+    timespec started;
+    clock_gettime(CLOCK_REALTIME, &started);
+    std::string bytes;
+    std::string why;
+    struct stat seen;
+    const bool read = zktport::ReadSettingsFile(file, bytes, why, &seen);
+    const int error = errno;
+    // Under a registry/ that is no folder there is no file; a write says so.
+    const bool absent = seen.st_mode == 0 && bytes.empty() && (error == ENOENT || error == ENOTDIR);
+    if (!read && !absent) {
+        auto store = std::make_shared<Store>();
+        MarkUnreadable(*store, why, error);
+        cached = Cached{};
+        cached.file = file;
+        cached.store = store;
+        return;
+    }
+    if (!cached.store || cached.file != file || cached.bytes != bytes)
+        cached.store = FromBytes(hive, bytes);
+    cached.file = file;
+    cached.bytes = std::move(bytes);
+    cached.seen = seen;
+    cached.absent = absent;
+    cached.missing = absent ? error : 0;
+    cached.settled = absent || (seen.st_mode != 0 && Settled(seen, started));
+}
+
+// The hive's store: the held one while changes are held, else its file's,
+// read again only where it changed.
+std::shared_ptr<const Store> Load(Hive hive) {
+    const auto held = TheHeld().stores.find(hive);
+    if (held != TheHeld().stores.end())
+        return held->second;
+    const std::string file = HiveFile(hive);
+    Cached& cached = TheCached(hive);
+    if (!Unchanged(cached, file))
+        Reread(hive, file, cached);
+    // Its values are not used: said once, naming the file.
+    if (!cached.store->readable)
+        NoteFailure(file, cached.store->failure, false);
+    NoteUnreadLines(file, *cached.store);
+    return cached.store;
 }
 
 std::string ValueLine(const Value& v, const ZktTextForm& form) {
@@ -717,14 +886,22 @@ bool Save(Hive hive, const Store& store) {
             add(ValueLine(v, store.form));
     }
     if (Holding()) {
-        TheHeld().texts[hive] = out;
+        TheHeld().stores[hive] = FromText(hive, out);
         return true;
     }
     std::string why;
-    if (zktport::ReplaceSettingsFile(file, zktport::EncodeSettingsText(store.form, out), why))
-        return true;
-    NoteFailure(file, why, true);
-    return false;
+    std::string bytes = zktport::EncodeSettingsText(store.form, out);
+    if (!zktport::ReplaceSettingsFile(file, bytes, why)) {
+        NoteFailure(file, why, true);
+        return false;
+    }
+    // The file is read again only to see that it holds what was written.
+    Cached& cached = TheCached(hive);
+    cached = Cached{};
+    cached.file = file;
+    cached.store = FromBytes(hive, bytes);
+    cached.bytes = std::move(bytes);
+    return true;
 }
 
 // Serialises the processes sharing the settings folder. Changes that are
@@ -824,8 +1001,7 @@ extern "C" LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD, REGSAM access
         return ERROR_INVALID_HANDLE;
     std::string path = JoinPath(base, subKey);
     FolderLock lock(false);
-    Store store = Load(hive);
-    if (!KeyExists(store, path) && !AnswersIn(hive, path))
+    if (!KeyExists(*Load(hive), path) && !AnswersIn(hive, path))
         return ERROR_FILE_NOT_FOUND;
     if (WantsWrite(access) && !Writable(hive))
         return ERROR_ACCESS_DENIED;
@@ -846,13 +1022,14 @@ extern "C" LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD, char* class
         return ERROR_INVALID_HANDLE;
     std::string path = JoinPath(base, subKey);
     FolderLock lock(true);
-    Store store = Load(hive);
-    const bool exists = KeyExists(store, path);
+    const auto loaded = Load(hive);
+    const bool exists = KeyExists(*loaded, path);
     if ((!exists || WantsWrite(access)) && (!Writable(hive) || !lock.Lets(hive)))
         return ERROR_ACCESS_DENIED;
     if (!exists) {
         if (!(parentAccess & KEY_CREATE_SUB_KEY))
             return ERROR_ACCESS_DENIED;
+        Store store = *loaded;
         MakeNode(store, path);
         if (!Save(hive, store))
             return ERROR_CANTWRITE;
@@ -887,14 +1064,10 @@ extern "C" LONG RegQueryValueExA(HKEY key, const char* name, DWORD* reserved, DW
     if (!(access & KEY_QUERY_VALUE))
         return ERROR_ACCESS_DENIED;
     FolderLock lock(false);
-    Store store = Load(hive);
-    const KeyNode* node = FindNode(store, path);
+    const auto store = Load(hive);
+    const KeyNode* node = FindNode(*store, path);
     const std::string valueName = name ? name : "";
-    const Value* value = nullptr;
-    if (node)
-        for (const Value& v : node->values)
-            if (SameName(v.name, valueName))
-                value = &v;
+    const Value* value = node ? FindValue(*node, valueName) : nullptr;
     if (!value)
         value = AnswerFor(hive, path, valueName);
     if (!value)
@@ -943,7 +1116,7 @@ extern "C" LONG RegSetValueExA(HKEY key, const char* name, DWORD, DWORD type, co
     FolderLock lock(true);
     if (!lock.Lets(hive))
         return ERROR_ACCESS_DENIED;
-    Store store = Load(hive);
+    Store store = *Load(hive);
     KeyNode& node = MakeNode(store, path);
     Value v;
     v.name = name ? name : "";
@@ -956,15 +1129,14 @@ extern "C" LONG RegSetValueExA(HKEY key, const char* name, DWORD, DWORD type, co
         v.text.assign(reinterpret_cast<const char*>(data),
                       zero ? static_cast<const BYTE*>(zero) - data : size);
     }
-    auto same = std::find_if(node.values.begin(), node.values.end(),
-                             [&](const Value& o) { return SameName(o.name, v.name); });
+    const Value* same = FindValue(node, v.name);
     // A text keeps the form of the line it replaces, an export's form in an
     // export.
-    v.plain = store.exported || (same != node.values.end() && same->plain);
-    if (same != node.values.end()) {
+    v.plain = store.exported || (same && same->plain);
+    if (same) {
         v.line = same->line;
         v.lastLine = same->lastLine;
-        *same = v;
+        PutValue(node, v);
     } else {
         // The user's line of the name that is not read stays as it is, and
         // no second value of the name is written beside it. Held changes
@@ -981,7 +1153,7 @@ extern "C" LONG RegSetValueExA(HKEY key, const char* name, DWORD, DWORD type, co
                         true);
             return ERROR_CANTWRITE;
         }
-        node.values.push_back(v);
+        PutValue(node, v);
     }
     return Save(hive, store) ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
@@ -999,21 +1171,11 @@ extern "C" LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize
     if (!(access & KEY_ENUMERATE_SUB_KEYS))
         return ERROR_ACCESS_DENIED;
     FolderLock lock(false);
-    Store store = Load(hive);
-    std::vector<std::string> children;
-    for (const KeyNode& k : store.keys) {
-        if (!path.empty() && !IsUnder(k.path, path))
-            continue;
-        std::string rest = path.empty() ? k.path : k.path.substr(path.size() + 1);
-        std::string child = rest.substr(0, rest.find('\\'));
-        if (std::none_of(children.begin(), children.end(),
-                         [&](const std::string& c) { return SameName(c, child); }))
-            children.push_back(child);
-    }
-    std::sort(children.begin(), children.end(), NameBefore);
-    if (index >= children.size())
+    const auto store = Load(hive);
+    const auto children = store->tree.find(Lower(path));
+    if (children == store->tree.end() || index >= children->second.size())
         return ERROR_NO_MORE_ITEMS;
-    const std::string& child = children[index];
+    const std::string& child = children->second[index];
     if (*nameSize <= child.size())
         return ERROR_MORE_DATA;
     std::memcpy(name, child.c_str(), child.size() + 1);
@@ -1025,9 +1187,9 @@ extern "C" void zkt_registry_hold_changes(int hold) {
     std::lock_guard<std::recursive_mutex> lock(gLock);
     Held& held = TheHeld();
     if (hold) {
-        held.before.push_back(held.texts);
+        held.before.push_back(held.stores);
     } else if (!held.before.empty()) {
-        held.texts = std::move(held.before.back());
+        held.stores = std::move(held.before.back());
         held.before.pop_back();
     }
 }
@@ -1065,12 +1227,9 @@ extern "C" int zkt_registry_value_answered(HKEY root, const char* key, const cha
     if (!AnswerFor(hive, path, valueName))
         return 0;
     FolderLock folderLock(false);
-    Store store = Load(hive);
-    const KeyNode* node = FindNode(store, path);
-    return node && std::any_of(node->values.begin(), node->values.end(),
-                               [&](const Value& v) { return SameName(v.name, valueName); })
-               ? 0
-               : 1;
+    const auto store = Load(hive);
+    const KeyNode* node = FindNode(*store, path);
+    return node && FindValue(*node, valueName) ? 0 : 1;
 }
 
 extern "C" int zkt_take_registry_failure(char* file, size_t fileSize, char* reason,

@@ -217,6 +217,7 @@ bool Decode(const unsigned char* data, size_t size, ZktTextForm& form, std::stri
     if (form.encoding == ZKT_TEXT_UTF8) {
         text.assign(reinterpret_cast<const char*>(data) + form.marks, size - form.marks);
     } else {
+        text.reserve((size - form.marks) / 2);
         if ((size - form.marks) % 2 != 0) {
             form.unreadable = "it is UTF-16 text of an odd number of bytes, its last character "
                               "cut in half";
@@ -294,14 +295,8 @@ std::string Encode(const ZktTextForm& form, const std::string& text, bool withMa
 bool ReadText(const char* path, std::string& bytes, std::string& text, ZktTextForm& form,
               std::string& why) {
     form = ZktTextForm{ZKT_TEXT_UTF8, 0, ZKT_LINE_END_LF, nullptr};
-    if (!zktport::ReadSettingsFile(path, bytes, why))
-        return false;
-    if (!Decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), form, text)) {
-        why = form.unreadable;
-        errno = EILSEQ;
-        return false;
-    }
-    return true;
+    return zktport::ReadSettingsFile(path, bytes, why) &&
+           zktport::DecodeSettingsText(bytes, text, form, why);
 }
 
 // The lines of the fresh options that no line of text holds.
@@ -791,16 +786,34 @@ bool Replace(const char* path, const char* data, size_t size, bool onlyNew, std:
 
 namespace zktport {
 
-bool ReadSettingsFile(const std::string& path, std::string& out, std::string& why) {
+bool ReadSettingsFile(const std::string& path, std::string& out, std::string& why,
+                      struct stat* read) {
     out.clear();
+    if (read)
+        *read = {};
     const int fd = OpenFile(path, why);
     if (fd < 0)
         return errno == ENOENT;
-    const bool ok = ReadFrom(fd, out) || Fail(errno, why);
+    struct stat st;
+    if (fstat(fd, &st) == 0 && st.st_size > 0)
+        out.reserve(size_t(st.st_size));
+    bool ok = ReadFrom(fd, out) || Fail(errno, why);
+    // Looked at once read, so that a change while it was read shows.
+    if (ok && read && fstat(fd, read) != 0)
+        *read = {};
     const int error = errno;
     close(fd);
     errno = error;
     return ok;
+}
+
+bool DecodeSettingsText(const std::string& bytes, std::string& text, ZktTextForm& form,
+                        std::string& why) {
+    if (Decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), form, text))
+        return true;
+    why = form.unreadable;
+    errno = EILSEQ;
+    return false;
 }
 
 bool SettingsReplaceable(const std::string& path, std::string& why) {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace zktport {
@@ -13,8 +14,15 @@ namespace zktport {
 // The regular file at path whole, a link followed; a missing file reads
 // empty. Anything else (a folder, a FIFO, a device) is refused without
 // being read, so that nothing waits on it: false with errno and the words
-// in why.
-bool ReadSettingsFile(const std::string& path, std::string& out, std::string& why);
+// in why. read, where given, is the file as it stood once read (fstat),
+// all zero when no file was read.
+bool ReadSettingsFile(const std::string& path, std::string& out, std::string& why,
+                      struct stat* read = nullptr);
+
+// A settings file's bytes as text (zkt_decode_settings_text): false with
+// errno EILSEQ and form.unreadable's words in why when they are no text.
+bool DecodeSettingsText(const std::string& bytes, std::string& text, ZktTextForm& form,
+                        std::string& why);
 
 // Whether zkt_settings_replace could replace path: false with errno and
 // the words in why.

@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -625,6 +629,142 @@ TEST(Registry, LinesAsUsersAndExportsWriteThem) {
         }
         RegCloseKey(key);
     }
+}
+
+// The store is read once and again where another writer changed its file:
+// at once in place to the same size (a change within the stamps' tick),
+// in place once its stamps are old (a tenth of a second), by a rename over
+// it, by its removal, and where there was none; a copy that keeps the
+// file's time of change too.
+TEST(Registry, AFileChangedByAnotherWriterIsReadAgain) {
+    const std::string one = "[K]\n\"a\"=sz:\"one\"\n";
+    const std::string two = "[K]\n\"a\"=sz:\"two\"\n";
+    enum How { kInPlace, kRenamed, kRemoved };
+    const struct {
+        const char* name;
+        std::string before; // empty: no file
+        How how;
+        bool settled;   // read once its stamps are old
+        bool stampKept; // its time of change put back, as cp -p and rsync -t do
+        std::string after;
+        std::string read; // what K's "a" reads after
+    } cases[] = {
+        {"in place at once", one, kInPlace, false, false, two, "two"},
+        {"in place once old", one, kInPlace, true, false, two, "two"},
+        {"in place once old, its stamp put back", one, kInPlace, true, true, two, "two"},
+        {"renamed over it", one, kRenamed, false, false, two, "two"},
+        {"removed", one, kRemoved, true, false, "", "(no key)"},
+        {"made", "", kInPlace, false, false, two, "two"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegistryHome home;
+        const std::string file = home.path() + "/registry/HKEY_LOCAL_MACHINE.reg";
+        zkt_make_folders((home.path() + "/registry").c_str());
+        if (!c.before.empty())
+            WriteStore(home, c.before);
+        if (c.settled)
+            usleep(150 * 1000);
+        EXPECT_EQ(c.before.empty() ? "(no key)" : "one", Query(HKEY_LOCAL_MACHINE, "K", "a"));
+        EXPECT_EQ(c.before.empty() ? "(no key)" : "one", Query(HKEY_LOCAL_MACHINE, "K", "a"));
+        if (c.how == kRemoved) {
+            ASSERT_EQ(0, unlink(file.c_str()));
+        } else if (c.how == kRenamed) {
+            std::ofstream(file + ".new", std::ios::binary) << c.after;
+            ASSERT_EQ(0, rename((file + ".new").c_str(), file.c_str()));
+        } else {
+            struct stat before = {};
+            stat(file.c_str(), &before);
+            WriteStore(home, c.after);
+            const timespec times[] = {before.st_atim, before.st_mtim};
+            if (c.stampKept)
+                ASSERT_EQ(0, utimensat(AT_FDCWD, file.c_str(), times, 0));
+        }
+        EXPECT_EQ(c.read, Query(HKEY_LOCAL_MACHINE, "K", "a"));
+    }
+}
+
+// A registry export of a whole hive, 6,400 keys of six values each in
+// UTF-16 with CRLF line ends: every key enumerates and reads, and a change
+// replaces its line only, a new value after its key's last line.
+TEST(Registry, AStoreOfThousandsOfKeysIsReadAndChangedInPlace) {
+    constexpr int kKeys = 6400;
+    const std::string product = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Product]\r\n\"Presets\"=\"/p\"\r\n";
+    std::string keys;
+    std::vector<std::string> names;
+    for (int i = 0; i < kKeys; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "K%06d", i);
+        names.push_back(name);
+        keys += "[HKEY_LOCAL_MACHINE\\Other\\" + std::string(name) + "]\r\n";
+        for (int j = 0; j < 6; ++j)
+            keys += "\"N" + std::to_string(j) + "\"=\"" + name + "-" + std::to_string(j) + "\"\r\n";
+        keys += "\r\n";
+    }
+    const std::string head = "Windows Registry Editor Version 5.00\r\n\r\n";
+    RegistryHome home;
+    const std::string file = WriteStore(home, "\xFF\xFE" + Utf16Of(head + keys + product, true));
+
+    HKEY other = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Other", 0, KEY_READ, &other));
+    std::vector<std::string> listed;
+    for (DWORD i = 0;; ++i) {
+        char name[64];
+        DWORD size = sizeof name;
+        if (RegEnumKeyExA(other, i, name, &size, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
+        listed.push_back(name);
+    }
+    RegCloseKey(other);
+    EXPECT_EQ(names, listed);
+    for (int i : {0, 3217, kKeys - 1})
+        EXPECT_EQ(names[i] + "-5", Query(HKEY_LOCAL_MACHINE, ("Other\\" + names[i]).c_str(), "n5"));
+
+    HKEY key = Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Product");
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "Presets", 0, REG_SZ, Bytes("/new"), 5));
+    RegCloseKey(key);
+    key = Create(HKEY_LOCAL_MACHINE, "Other\\K003217");
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "Added", 0, REG_SZ, Bytes("a"), 2));
+    RegCloseKey(key);
+    std::string changed = keys;
+    const std::string last = "\"N5\"=\"K003217-5\"\r\n";
+    changed.insert(changed.find(last) + last.size(), "\"Added\"=\"a\"\r\n");
+    const std::string newProduct =
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Product]\r\n\"Presets\"=\"/new\"\r\n";
+    EXPECT_EQ("\xFF\xFE" + Utf16Of(head + changed + newProduct, true), FileText(file));
+    EXPECT_EQ("/new", Query(HKEY_LOCAL_MACHINE, "SOFTWARE\\Product", "Presets"));
+    EXPECT_EQ("a", Query(HKEY_LOCAL_MACHINE, "Other\\K003217", "Added"));
+}
+
+// Every plug-in and thread of the process shares the store: readers on
+// threads beside a writer each read a value as it was written.
+TEST(Registry, ThreadsShareTheStore) {
+    RegistryHome home;
+    WriteStore(home, "[K]\n\"a\"=sz:\"0\"\n");
+    std::vector<std::thread> readers;
+    std::atomic<bool> stop{false};
+    std::atomic<int> unlike{0};
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&] {
+            while (!stop) {
+                const std::string read = Query(HKEY_LOCAL_MACHINE, "K", "a");
+                if (read.empty() || read.find_first_not_of("0123456789") != std::string::npos)
+                    ++unlike;
+            }
+        });
+    HKEY key = Create(HKEY_LOCAL_MACHINE, "K");
+    for (int i = 1; i <= 50; ++i) {
+        const std::string text = std::to_string(i);
+        EXPECT_EQ(ERROR_SUCCESS,
+                  RegSetValueExA(key, "a", 0, REG_SZ, Bytes(text.c_str()), DWORD(text.size())));
+    }
+    RegCloseKey(key);
+    stop = true;
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(0, unlike);
+    EXPECT_EQ("50", Query(HKEY_LOCAL_MACHINE, "K", "a"));
 }
 
 TEST(Settings, FolderFollowsTheEnvironment) {
