@@ -6,6 +6,7 @@
 #include "zktport/Files.h"
 #include "zktport/NumberSettings.h"
 #include "zktport/SettingsFile.h"
+#include "zktport/ShownText.h"
 
 #include <cctype>
 #include <cerrno>
@@ -64,7 +65,8 @@ void TellUnscannedValue(const char* line) {
         !zkt_first_telling(("user option line " + std::string(line)).c_str()))
         return;
     const std::string words = "the user options " + AEUserPrefs::OptionsFilePath() +
-                              " hold the line \"" + line + "\", whose value is no number; option " +
+                              " hold the line \"" + zktport::ShownText(line) +
+                              "\", whose value is no number; option " +
                               std::to_string(static_cast<SInt32>(key)) + " is not read";
     zkt_alert("Vornak FX", words.c_str(), kZktAlertIconWarning | kZktAlertHostMessage);
 }

@@ -648,12 +648,15 @@ void FileDescriptor::GetLibraryPath(unsigned char* out) {
 
 namespace {
 
-// The library folder the store names; empty when it names none or a
-// relative path, which would name a folder below whatever folder a
-// command is run in (a store carried over holds "C:\Lib"): told once, and
-// taken as unset.
+// The library folder the store names; empty when it names none, a value
+// of another type than text (a number) or a relative path, which would
+// name a folder below whatever folder a command is run in (a store carried
+// over holds "C:\Lib"): the last two told once, and taken as unset.
 std::string LibraryPathSetting() {
     const std::string folder = ReadDefaultString(FileDescriptor::LibraryKeyName());
+    if (folder.empty())
+        TellClassesDefaultOfOtherType(FileDescriptor::LibraryKeyName(), "DefaultLibraryPath",
+                                      "it is taken as unset");
     if (folder.empty() || folder[0] == '/')
         return folder;
     TellNoProductFolder("DefaultLibraryPath", folder, "it is taken as unset", true);

@@ -4,6 +4,7 @@
 #include "zktport/FileKinds.h"
 #include "zktport/LastError.h"
 #include "zktport/NumberSettings.h"
+#include "zktport/ShownText.h"
 
 #include <sys/stat.h>
 
@@ -71,34 +72,61 @@ HKEY OpenProductKey(const std::string& subkey, REGSAM access) {
     return key;
 }
 
+namespace {
+
+// Why value (the default where null) of the open key names no folder: no
+// text, an empty one, or one not read into size bytes where size is not 0;
+// empty when it may name one. type is the value's type, REG_NONE when
+// there is none.
+std::string WhyUnread(HKEY key, const char* value, size_t size, DWORD& type) {
+    type = REG_NONE;
+    DWORD bytes = 0;
+    if (RegQueryValueExA(key, value, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS) {
+        type = REG_NONE;
+        return std::string();
+    }
+    std::vector<BYTE> text(size_t(bytes) + 1, 0);
+    DWORD got = bytes;
+    if (RegQueryValueExA(key, value, nullptr, &type, text.data(), &got) != ERROR_SUCCESS)
+        got = 0;
+    if (type == REG_DWORD && got == 4) {
+        uint32_t number = 0;
+        std::memcpy(&number, text.data(), 4);
+        return "is the number " + std::to_string(number) + ", not a folder's name";
+    }
+    if (type != REG_SZ)
+        return "is of type " + std::to_string(type) + TypeName(type) + ", not a folder's name";
+    if (text[0] == 0)
+        return "is empty, naming no folder";
+    if (size > 0 && bytes >= size)
+        return "\"" + zktport::ShownText(reinterpret_cast<const char*>(text.data())) + "\" is " +
+               std::to_string(bytes - 1) + " bytes long, past the " + std::to_string(size - 2) +
+               " of a folder it may name";
+    return std::string();
+}
+
+} // namespace
+
 void TellUnreadProductValue(const char* name, size_t size, const std::string& instead) {
     HKEY key = OpenProductKey("", KEY_READ);
     if (!key)
         return;
-    DWORD type = 0;
-    DWORD bytes = 0;
-    std::string why;
-    if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS) {
-        std::vector<BYTE> value(size_t(bytes) + 1, 0);
-        DWORD got = bytes;
-        if (RegQueryValueExA(key, name, nullptr, &type, value.data(), &got) != ERROR_SUCCESS)
-            got = 0;
-        if (type == REG_DWORD && got == 4) {
-            uint32_t number = 0;
-            std::memcpy(&number, value.data(), 4);
-            why = "is the number " + std::to_string(number) + ", not a folder's name";
-        } else if (type != REG_SZ) {
-            why = "is of type " + std::to_string(type) + TypeName(type) + ", not a folder's name";
-        } else if (value[0] == 0) {
-            why = "is empty, naming no folder";
-        } else if (size > 0 && bytes >= size) {
-            why = "\"" + std::string(reinterpret_cast<const char*>(value.data())) + "\" is " +
-                  std::to_string(bytes - 1) + " bytes long, past the " + std::to_string(size - 2) +
-                  " of a folder it may name";
-        }
-    }
+    DWORD type = REG_NONE;
+    const std::string why = WhyUnread(key, name, size, type);
     RegCloseKey(key);
     TellProductValue(name, why, instead);
+}
+
+void TellClassesDefaultOfOtherType(const std::string& key, const char* name,
+                                   const std::string& instead) {
+    HKEY handle = nullptr;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
+        return;
+    DWORD type = REG_NONE;
+    const std::string why = WhyUnread(handle, nullptr, 0, type);
+    RegCloseKey(handle);
+    if (type != REG_SZ)
+        TellProductValue(name, why, instead);
 }
 
 bool TellNoProductFolder(const char* name, const std::string& folder, const std::string& instead,
@@ -106,7 +134,7 @@ bool TellNoProductFolder(const char* name, const std::string& folder, const std:
     // A relative path would name another folder from each working folder.
     if (folder.empty() || folder[0] != '/') {
         TellProductValue(name,
-                         "\"" + folder +
+                         "\"" + zktport::ShownText(folder) +
                              "\" is a relative path, naming a folder below whatever "
                              "folder a command is run in",
                          instead);
@@ -117,7 +145,7 @@ bool TellNoProductFolder(const char* name, const std::string& folder, const std:
     const int error = errno;
     if (looked ? S_ISDIR(st.st_mode) : missingMade)
         return false;
-    std::string why = "\"" + folder + "\" ";
+    std::string why = "\"" + zktport::ShownText(folder) + "\" ";
     if (looked) {
         const char* kind = zkt_file_kind(st.st_mode);
         why += std::string("is ") + (kind ? kind : "a file") + ", not a folder";

@@ -25,6 +25,11 @@ bool ProductValueAnswered(const char* name);
 // is not 0) and what is used instead.
 void TellUnreadProductValue(const char* name, size_t size, const std::string& instead);
 
+// Tells as TellUnreadProductValue does a default value of HKEY_CLASSES_ROOT's
+// key that is there and is no text (a number, another type), named name.
+void TellClassesDefaultOfOtherType(const std::string& key, const char* name,
+                                   const std::string& instead);
+
 // Whether the folder that the value name gave is none (a relative path, a
 // file, a device; missing or below a file, unless missingMade, as a folder
 // the reader makes or fails to make in words): then told once a process as

@@ -50,37 +50,6 @@ size_t Utf8CutLength(const unsigned char* text, size_t length, size_t limit) {
     return limit;
 }
 
-std::string ShownText(const std::string& text) {
-    std::string shown;
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        size_t n = SequenceLength(lead);
-        if (n > text.size() - i || lead < 0x20 || lead == 0x7F || lead == 0xC0 || lead == 0xC1 ||
-            lead > 0xF4)
-            n = 0;
-        for (size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                n = 0;
-        // Overlong forms, surrogates and code points past U+10FFFF are no UTF-8.
-        if (n > 2) {
-            const auto second = static_cast<unsigned char>(text[i + 1]);
-            if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
-                (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90))
-                n = 0;
-        }
-        if (n == 0) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", lead);
-            shown += hex;
-            ++i;
-        } else {
-            shown.append(text, i, n);
-            i += n;
-        }
-    }
-    return shown;
-}
-
 void CopyCToPString(unsigned char* dst, const char* src) {
     if (!src) {
         dst[0] = 0;

@@ -16,10 +16,6 @@ ZKT_BEGIN_NAMESPACE
 // without splitting a UTF-8 sequence.
 size_t Utf8CutLength(const unsigned char* text, size_t length, size_t limit);
 
-// A text as a message shows it: each byte of no UTF-8 sequence, and each
-// control character, written as \xNN, so that no raw byte reaches a message.
-std::string ShownText(const std::string& text);
-
 // Conversions. A zero-terminated destination must hold the length + 1 bytes.
 void CopyCToPString(unsigned char* dst, const char* src);
 void CopyPToCString(char* dst, const unsigned char* src);

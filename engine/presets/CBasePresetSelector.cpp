@@ -86,9 +86,9 @@ std::string SystemReason(int error) {
     return std::strerror(error);
 }
 
-// Why a file's bytes hold no preset, from the stream's status and the
-// version they begin with.
-std::string WhyNoPreset(int16_t status, const HandleStruct* content) {
+// Why a file's bytes hold no preset, from the stream's status, the bytes
+// its reading left and the version they begin with.
+std::string WhyNoPreset(int16_t status, int64_t left, const HandleStruct* content) {
     if (GetHandleStructSize(content) >= 2) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(content->data);
         const int version = static_cast<int16_t>((bytes[0] << 8) | bytes[1]);
@@ -103,6 +103,8 @@ std::string WhyNoPreset(int16_t status, const HandleStruct* content) {
     }
     if (status == eofErr)
         return "the file ends before the preset does";
+    if (status == 0 && left > 0)
+        return WhyBytesPast(left, "its last record");
     return "it is no well-formed preset file";
 }
 
@@ -133,15 +135,20 @@ bool ReadWhole(FileDescriptor& file, PresetParameters& preset, std::string& why,
     }
     PresetParameters read(preset);
     int16_t streamStatus = 0;
+    int64_t left = 0;
     {
         StreamInHandle<BigEndian> stream(content);
         read.Read(stream);
         streamStatus = stream.GetError();
+        left = stream.BytesLeft();
     }
-    if (streamStatus != 0)
-        why = WhyNoPreset(streamStatus, content);
+    // A preset ends where its last record does (its writer cuts the block
+    // to the bytes written): bytes after it are as damaged as a cut.
+    const bool damaged = streamStatus != 0 || left > 0;
+    if (damaged)
+        why = WhyNoPreset(streamStatus, left, content);
     DisposeHandleStruct(content);
-    if (streamStatus != 0)
+    if (damaged)
         return false;
     if (shell && !(why = shell->WhyPresetBlocksRefused(read)).empty())
         return false;
@@ -151,6 +158,11 @@ bool ReadWhole(FileDescriptor& file, PresetParameters& preset, std::string& why,
 }
 
 } // namespace
+
+std::string WhyBytesPast(int64_t count, const std::string& what) {
+    return "it holds " + std::to_string(count) + (count == 1 ? " byte" : " bytes") + " past " +
+           what + ": it is damaged (a copy that changed its line ends does this)";
+}
 
 std::string WhyNoFileToWrite(const std::string& path) {
     std::error_code error;

@@ -151,6 +151,11 @@ protected:
 // device or a pipe); empty for a regular file.
 std::string WhyNoFileToRead(const std::string& path);
 
+// Why a preset file of count bytes past what its format holds (what: "its
+// last record") is damaged: a copy that made each line feed a return and a
+// line feed leaves such a file, which read on would be other settings.
+std::string WhyBytesPast(int64_t count, const std::string& what);
+
 // Why a save dialog's choice cannot be written, in the writer's words (a
 // folder, a read-only file or one of several names, a folder that cannot
 // be written); empty when it can.

@@ -17,6 +17,7 @@
 #include "zktport/Alerts.h"
 #include "zktport/DeviceContext.h"
 #include "zktport/Shell.h"
+#include "zktport/ShownText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,10 +100,10 @@ void WarnHeldValue(const char* name, const std::string& note) {
 
 // Whose preset a file is that is not this effect's: filter is its name.
 std::string HoldsSettingsOf(const unsigned char* filter) {
-    std::string effect;
-    P2CString(filter, effect);
+    // Every byte of the name, a NUL too, which would end it as a C string.
+    const std::string effect(reinterpret_cast<const char*>(filter + 1), filter[0]);
     return "it holds the settings of " +
-           (effect.empty() ? std::string("another effect") : ShownText(effect));
+           (effect.empty() ? std::string("another effect") : zktport::ShownText(effect));
 }
 
 void PString(const char* text, unsigned char* out) {

@@ -115,8 +115,11 @@ bool LoadPresetFile(EffectInstance& instance, const std::string& path, EventAnsw
 void AnswerPresetSettings();
 
 // zkt-host's "event" command: words from the effect on, file the effect's
-// plug-in; set applies one NAME=VALUE (false when it cannot).
-using ParamSetter = std::function<bool(EffectInstance&, const std::string&)>;
+// plug-in; set applies the NAME=VALUEs given between two events as one
+// list, as every command's --sets are (false when it cannot; status the
+// effect's error).
+using ParamSetter =
+    std::function<bool(EffectInstance&, const std::vector<std::string>&, PF_Err& status)>;
 int RunEventCommand(const std::vector<std::string>& words, const std::string& file,
                     const HostOptions& options, const ParamSetter& set, std::ostream& out,
                     std::ostream& err);

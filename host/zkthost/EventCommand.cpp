@@ -163,6 +163,20 @@ int RunEventCommand(const std::vector<std::string>& words, const std::string& fi
     int code = 0;
     bool failed = false;
     ErrorAlertWatch alerts;
+    // The --sets since the last event, applied as one list before the next.
+    std::vector<std::string> sets;
+    auto applySets = [&]() {
+        if (sets.empty())
+            return;
+        PF_Err change = 0;
+        if (!set || !set(instance, sets, change))
+            code = 2;
+        else if (change)
+            err << "zkt-host: parameter change failed with status " << change << "\n";
+        if (code == 0)
+            failed = alerts.Take() || change != 0 || failed;
+        sets.clear();
+    };
     EventRequest drag; // continuation words travel from one drag to the next
     for (size_t i = 2; code == 0 && i + 1 < words.size(); i += 2) {
         const std::string& a = words[i];
@@ -171,13 +185,15 @@ int RunEventCommand(const std::vector<std::string>& words, const std::string& fi
         int16_t h = 0, v = 0;
         std::string error;
         if (a == "--set") {
-            if (!set || !set(instance, value))
-                code = 2;
-            else if ((e = instance.Send(PF_Cmd_USER_CHANGED_PARAM)))
-                err << "zkt-host: parameter change failed with status " << e << "\n";
-            if (code == 0)
-                failed = alerts.Take() || e != 0 || failed;
-        } else if (a == "--reply") {
+            sets.push_back(value);
+            continue;
+        }
+        if (a != "--reply") {
+            applySets();
+            if (code != 0)
+                break;
+        }
+        if (a == "--reply") {
             if (!PushScriptedReply(value, error)) {
                 err << "zkt-host: " << error << "\n";
                 code = 2;
@@ -224,6 +240,8 @@ int RunEventCommand(const std::vector<std::string>& words, const std::string& fi
             }
         }
     }
+    if (code == 0)
+        applySets();
     instance.Send(PF_Cmd_SEQUENCE_SETDOWN);
     instance.Send(PF_Cmd_GLOBAL_SETDOWN);
     zkt_ClearReplies(nullptr);

@@ -404,9 +404,9 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         }
         if (command == "dialog")
             return RunDialogCommand(settings.words, file, settings.host, out, err);
-        auto set = [&err](EffectInstance& instance, const std::string& assignment) {
-            int32_t changed = -1;
-            return ApplyParamSetting(instance, assignment, err, changed);
+        auto set = [&err](EffectInstance& instance, const std::vector<std::string>& assignments,
+                          PF_Err& status) {
+            return ApplyParamSettings(instance, assignments, err, status);
         };
         return RunEventCommand(settings.words, file, settings.host, set, out, err);
     }

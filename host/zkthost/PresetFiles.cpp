@@ -22,17 +22,20 @@ constexpr size_t kLargestPresetFile = 64 << 20;
 
 } // namespace
 
-bool ParsePresetNames(const unsigned char* bytes, size_t size, PresetNames& names) {
+PresetStart ParsePresetNames(const unsigned char* bytes, size_t size, PresetNames& names) {
     if (!bytes || size < 2)
-        return false;
+        return PresetStart::kCut;
     const auto version = static_cast<int16_t>(uint16_t(bytes[0]) << 8 | bytes[1]);
     if (version > kNewestVersion)
-        return false;
+        return PresetStart::kNone;
+    // No preset was written below version 1: bytes of another file that
+    // end early are no preset cut short.
+    const PresetStart cut = version >= 1 ? PresetStart::kCut : PresetStart::kNone;
     size_t at = 2;
     std::string* fields[] = {&names.preset, &names.filter};
     for (std::string* field : fields) {
         if (at >= size || size - at - 1 < bytes[at])
-            return false;
+            return cut;
         const size_t length = bytes[at];
         field->assign(reinterpret_cast<const char*>(bytes + at + 1), length);
         at += 1 + length;
@@ -40,11 +43,11 @@ bool ParsePresetNames(const unsigned char* bytes, size_t size, PresetNames& name
     names.sharesLightRays = false;
     if (version >= 2) {
         if (at >= size)
-            return false;
+            return cut;
         names.sharesLightRays = bytes[at] != 0;
         ++at;
     }
-    return true;
+    return PresetStart::kNames;
 }
 
 std::string PresetFileProblem(const std::string& path) {
@@ -80,11 +83,15 @@ bool ReadPresetNames(const std::string& path, PresetNames& names, std::string& p
         problem = "the file is empty";
         return false;
     }
-    if (size > kLargestPresetFile || !ParsePresetNames(start.data(), size, names)) {
+    const PresetStart read = size > kLargestPresetFile
+                                 ? PresetStart::kNone
+                                 : ParsePresetNames(start.data(), size, names);
+    // A file cut short is told in the words of the effect's own load.
+    if (read == PresetStart::kCut)
+        problem = "the file ends before the preset does";
+    else if (read == PresetStart::kNone)
         problem = "it is not a preset file";
-        return false;
-    }
-    return true;
+    return read == PresetStart::kNames;
 }
 
 } // namespace zkthost

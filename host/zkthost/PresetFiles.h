@@ -16,10 +16,17 @@ struct PresetNames {
     bool sharesLightRays = false;
 };
 
+// What the first fields of a preset file's bytes give.
+enum class PresetStart {
+    kNames, // the names are read
+    kCut,   // the bytes end first
+    kNone,  // no preset: a version newer than any effect reads, or one
+            // below 1 whose bytes end first
+};
+
 // The names from a preset file's bytes (big-endian: a 16-bit version, two
-// length-prefixed names, from version 2 a flag byte); false when the bytes
-// end first or the version is newer than any effect reads.
-bool ParsePresetNames(const unsigned char* bytes, size_t size, PresetNames& names);
+// length-prefixed names, from version 2 a flag byte).
+PresetStart ParsePresetNames(const unsigned char* bytes, size_t size, PresetNames& names);
 
 // Why path cannot be a preset file to load, in words (no such file, a
 // folder, no regular file); empty when it is a regular file. Nothing is

@@ -8,6 +8,7 @@
 #include "zktport/FileKinds.h"
 #include "zktport/LastError.h"
 #include "zktport/SettingsFile.h"
+#include "zktport/ShownText.h"
 
 #include <sys/stat.h>
 #include <time.h>
@@ -317,9 +318,8 @@ KeyNode& MakeNode(Store& store, const std::string& path, bool sorted = true) {
 // sections that begin with the hive's name, "name"="text", hex(1): for a
 // text in UTF-16 bytes; blanks before a line and around its '='.
 // A text's bytes of no UTF-8 sequence are written as \xNN where the
-// file's encoding (UTF-16) cannot hold them as they are; quotes is false
-// for a text shown as it stands, its '"' and '\' as they are.
-std::string Escape(const std::string& s, bool escapeNonUtf8, bool quotes = true) {
+// file's encoding (UTF-16) cannot hold them as they are.
+std::string Escape(const std::string& s, bool escapeNonUtf8) {
     std::string out;
     auto escaped = [&out](unsigned char c) {
         char hex[5];
@@ -337,7 +337,7 @@ std::string Escape(const std::string& s, bool escapeNonUtf8, bool quotes = true)
                 out.append(s, i, length);
                 i += length - 1;
             }
-        } else if (quotes && (c == '"' || c == '\\')) {
+        } else if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
         } else if (c == '\n') {
@@ -535,7 +535,7 @@ void NoteUnreadLines(const std::string& file, const Store& store) {
     const size_t cut = zktport::Utf8Cut(line.data(), line.size(), kShown);
     std::string words = "the settings store's " + file + ", line " +
                         std::to_string(store.unread[0] + 1) +
-                        ", is not a value it reads: " + Escape(line.substr(0, cut), true, false) +
+                        ", is not a value it reads: " + zktport::ShownText(line.substr(0, cut)) +
                         (cut < line.size() ? "..." : "");
     if (store.unread.size() > 1) {
         constexpr size_t kNumbered = 10;
@@ -1147,7 +1147,7 @@ extern "C" LONG RegSetValueExA(HKEY key, const char* name, DWORD, DWORD type, co
             NoteFailure(HiveFile(hive),
                         "its line " + std::to_string(unread->second + 1) + " is " +
                             (v.name.empty() ? std::string("the key's default value (@)")
-                                            : "a \"" + Escape(v.name, true) + "\" value") +
+                                            : "a \"" + zktport::ShownText(v.name) + "\" value") +
                             " it does not read, and no second value of that name is written "
                             "beside it",
                         true);

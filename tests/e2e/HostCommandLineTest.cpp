@@ -826,6 +826,43 @@ TEST(HostCommandLine, ANameGivenBeforeTheViewThatCarriesItReachesTheSameControl)
     }
 }
 
+// event's --sets between two events are one list, under render's rule:
+// Pixel Chooser's From given before the Type that renames the region's and
+// the matte's controls reaches the From that Type shows, in either order,
+// so a look saved from event's --sets renders as render's same --sets.
+TEST(HostCommandLine, EventsSetsAreOneListAsRendersAre) {
+    ScratchFolder scratch;
+    const std::string in = InputImage(scratch);
+    const std::vector<std::vector<std::string>> orders = {
+        {"--set", "From=74", "--set", "Type=3"},
+        {"--set", "Type=3", "--set", "From=74"},
+    };
+    auto render = [&](const std::string& name, const std::vector<std::string>& more) {
+        std::vector<std::string> args = {"render", "ZKT Pixel Chooser", "-i", in,
+                                         "-o",     scratch / name};
+        args.insert(args.end(), more.begin(), more.end());
+        const HostRun run = HostIn(ZKT_DELIVERABLE_DIR, args);
+        EXPECT_EQ(0, run.code) << run.err;
+        return ScratchFolder::Read(scratch / name);
+    };
+    const std::string bySets = render("sets.png", orders[0]);
+    ASSERT_FALSE(bySets.empty());
+    EXPECT_EQ(bySets, render("sets2.png", orders[1]));
+    std::vector<std::string> looks;
+    for (size_t k = 0; k < orders.size(); ++k) {
+        SCOPED_TRACE(k);
+        const std::string look = scratch / ("pc" + std::to_string(k) + ".zkp");
+        std::vector<std::string> args = {"event", "ZKT Pixel Chooser"};
+        args.insert(args.end(), orders[k].begin(), orders[k].end());
+        args.insert(args.end(), {"--reply", "file-dialog=1:" + look, "--click", "1@30,22"});
+        const HostRun saved = HostIn(ZKT_DELIVERABLE_DIR, args);
+        ASSERT_EQ(0, saved.code) << saved.err;
+        looks.push_back(ScratchFolder::Read(look));
+        EXPECT_EQ(bySets, render("look.png", {"--preset", look}));
+    }
+    EXPECT_EQ(looks[0], looks[1]);
+}
+
 // An alert after which the effect still delivers its picture is a warning:
 // the Particle System's custom shape past the budget ("682") draws the
 // particles with their built-in shapes, and the frame is written.

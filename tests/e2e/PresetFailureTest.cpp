@@ -178,6 +178,7 @@ TEST_F(PresetFailure, ARefusedLoadSaysWhyAndKeepsTheSettings) {
     scratch.Write("home/ZKT Presets 3.0 AE/" + kEffect + "/glow.zkp", glow);
     scratch.Write("home/ZKT Presets 3.0 AE/" + kEffect + "/empty.zkp", "");
     scratch.Write("home/ZKT Presets 3.0 AE/" + kEffect + "/cut.zkp", good.substr(0, 30));
+    scratch.Write("home/ZKT Presets 3.0 AE/" + kEffect + "/tail.zkp", good + "\r\n");
     scratch.Write("home/ZKT Presets 3.0 AE/" + kEffect + "/noise.zkp", noise);
     scratch.Write("home/ZKT Presets 3.0 AE/" + kEffect + "/text.zkp", "hello preset\n");
     fs::create_directories(Folder() + "dir.zkp");
@@ -192,6 +193,10 @@ TEST_F(PresetFailure, ARefusedLoadSaysWhyAndKeepsTheSettings) {
                          "glow.zkp: it holds the settings of ZKT Glow"},
         {"empty.zkp", unreadable + Folder() + "empty.zkp: the file is empty"},
         {"cut.zkp", unreadable + Folder() + "cut.zkp: the file ends before the preset does"},
+        // Its grain block read whole, then a return and a line feed.
+        {"tail.zkp", unreadable + Folder() +
+                         "tail.zkp: it holds 2 bytes past its last record: it is damaged (a "
+                         "copy that changed its line ends does this)"},
         {"noise.zkp", unreadable + Folder() + "noise.zkp: it is no preset file (it begins with " +
                           "version " + std::to_string(int16_t(0x4100 | uint8_t(noise[1]))) +
                           ", above 3)"},
@@ -228,6 +233,10 @@ TEST_F(PresetFailure, AGrainPresetThatCannotBeSavedOrReadIsTold) {
     ASSERT_EQ(0, Event("good.zgs", {"--click", save}).code);
     ASSERT_TRUE(fs::is_regular_file(Folder() + "good.zgs"));
     scratch.Write("home/ZKT Presets 3.0 AE/" + kEffect + "/text.zgs", "hello grain\n");
+    // A grain file is 8096 bytes: its data, then zeros.
+    const std::string grain = ScratchFolder::Read(Folder() + "good.zgs");
+    ASSERT_EQ(8096u, grain.size());
+    scratch.Write("home/ZKT Presets 3.0 AE/" + kEffect + "/tail.zgs", grain + "\r\n");
     fs::create_directories(Folder() + "dir.zgs");
     const std::string unreadable = "\aVornak Strata Ravarara Error: Error reading preset file. ";
     const std::string unwritable = "\aVornak Strata Ravarara Error: Unable to write preset file. ";
@@ -238,6 +247,11 @@ TEST_F(PresetFailure, AGrainPresetThatCannotBeSavedOrReadIsTold) {
         rlim_t limit;
     } cases[] = {
         {"text.zgs", load, unreadable + Folder() + "text.zgs: it holds no grain preset\n", 0},
+        {"tail.zgs", load,
+         unreadable + Folder() +
+             "tail.zgs: it holds 2 bytes past the 8096 bytes of a grain preset: it is damaged (a "
+             "copy that changed its line ends does this)\n",
+         0},
         {"dir.zgs", load, unreadable + Folder() + "dir.zgs: Is a directory\n", 0},
         {"missing.zgs", load, unreadable + Folder() + "missing.zgs: No such file or directory\n",
          0},
@@ -596,16 +610,23 @@ protected:
     void ExpectEveryLoadRefused(const std::vector<std::string>& start, const std::string& path,
                                 const std::string& row, const std::string& effect,
                                 const std::string& own) {
-        const std::string said = "message \"This preset file is incompatible with the current "
-                                 "filter. " +
-                                 path + ": it holds the settings of " + effect + "\"";
+        ExpectEveryLoadSaying(start, path, row,
+                              "message \"This preset file is incompatible with the current "
+                              "filter. " +
+                                  path + ": it holds the settings of " + effect + "\"",
+                              own);
+    }
+    // The same in the words said.
+    void ExpectEveryLoadSaying(const std::vector<std::string>& start, const std::string& path,
+                               const std::string& row, const std::string& said,
+                               const std::string& own) {
         for (const RowLoad& load : RowLoads(path, row)) {
             SCOPED_TRACE(load.load);
             fs::remove(scratch / "after.zkp");
             const EventRun refused = LoadThenSave(start, load.words, scratch / "after.zkp");
             EXPECT_EQ(1, refused.code) << refused.out << refused.err;
             EXPECT_EQ(1u, Count(refused.out, said)) << refused.out;
-            EXPECT_EQ(std::string::npos, refused.out.find("changed")) << refused.out;
+            EXPECT_EQ(std::string::npos, refused.out.find("; changed ")) << refused.out;
             EXPECT_EQ(own, ScratchFolder::Read(scratch / "after.zkp"));
         }
     }
@@ -625,6 +646,61 @@ TEST_F(ForeignPresets, TheMenuRefusesOneAsTheLoadButtonDoes) {
     const std::string path = scratch.Write("home/ZKT Presets 3.0 AE/ZKT Tritone/sp.zkp", spotlight);
     ASSERT_EQ(folder + "sp.zkp", path);
     ExpectEveryLoadRefused(tritone, path, "1@", "ZKT Spotlight", own);
+}
+
+// The effect's own preset with bytes past its last record (a copy that
+// made its line feeds returns and line feeds, or added a byte): refused as
+// damaged by the header's button and menu, a chooser row's button and menu
+// and render --preset, naming how many bytes follow; nothing of it taken.
+TEST_F(ForeignPresets, ADamagedOneIsRefused) {
+    const std::vector<std::string> tritone = {"event", "ZKT Tritone", "--set", "Repeats=3"};
+    ASSERT_EQ(0, LoadThenSave({"event", "ZKT Tritone", "--set", "Shape=4", "--set", "Midpoint=100"},
+                              {}, "look.zkp")
+                     .code);
+    std::string look;
+    ASSERT_FALSE(SavedFolder("look.zkp", look).empty());
+    ASSERT_EQ(0, LoadThenSave(tritone, {}, "own.zkp").code);
+    std::string own;
+    ASSERT_FALSE(SavedFolder("own.zkp", own).empty());
+    const std::string in = scratch / "in.png";
+    std::string error;
+    ASSERT_TRUE(hostinput::WriteFrame(in, 16, 12, error)) << error;
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string past;
+    } damaged[] = {
+        {"nul.zkp", look + std::string(1, '\0'), "1 byte"},
+        {"crlf.zkp", look + "\r\n\r\n", "4 bytes"},
+    };
+    // The header row, then the pixel chooser's (Tritone's row 14), each
+    // loading from its own folder.
+    for (const std::string row : {"1@", "14@"}) {
+        SCOPED_TRACE(row);
+        ASSERT_EQ(0, Host({"event", "ZKT Tritone", "--reply", "file-dialog=1:row.zkp", "--click",
+                           row + "30,22"})
+                         .code);
+        std::string saved;
+        const std::string folder = SavedFolder("row.zkp", saved);
+        ASSERT_FALSE(folder.empty());
+        for (const auto& d : damaged) {
+            SCOPED_TRACE(d.name);
+            const std::string path = folder + d.name;
+            std::ofstream(path, std::ios::binary) << d.bytes;
+            const std::string why = "it holds " + d.past +
+                                    " past its last record: it is damaged (a copy that changed "
+                                    "its line ends does this)";
+            ExpectEveryLoadSaying(
+                tritone, path, row,
+                "message \"Unable to read preset file. " + path + ": " + why + "\"", own);
+            const EventRun render = Host(
+                {"render", "ZKT Tritone", "-i", in, "-o", scratch / "p.png", "--preset", path});
+            EXPECT_EQ(1, render.code);
+            EXPECT_EQ("zkt-host: cannot load --preset " + path + ": " + why + "\n", render.err);
+            EXPECT_FALSE(fs::exists(scratch / "p.png"));
+            fs::remove(path);
+        }
+    }
 }
 
 // A chooser's row and a gradient's row given another effect's preset that
@@ -669,7 +745,8 @@ TEST_F(ForeignPresets, ARowRefusesOneThatHoldsNothingForIt) {
 // Another effect's preset (a Twirl preset whose effect name is changed)
 // loaded through the header, by its button, its menu or render --preset,
 // applies its pixel chooser's part only, and the load says so, naming the
-// effect (a byte of no UTF-8 as \xNN): Twirl Angle stays as it was.
+// effect (a byte of no UTF-8, a control of a terminal or of the reading
+// order, a NUL as \xNN): Twirl Angle stays as it was.
 TEST_F(ForeignPresets, OnlyTheChoosersPartOfOneIsTakenAndThatIsSaid) {
     const std::vector<std::string> chooser = {"--set", "Shape=3", "--set", "Region Blend=50"};
     const std::vector<std::string> twirlEvent = {"event", "ZKT Twirl"};
@@ -688,18 +765,23 @@ TEST_F(ForeignPresets, OnlyTheChoosersPartOfOneIsTakenAndThatIsSaid) {
     std::vector<std::string> bySets = {"render", "ZKT Twirl", "-i", in, "-o", scratch / "s.png"};
     bySets.insert(bySets.end(), chooser.begin(), chooser.end());
     ASSERT_EQ(0, Host(bySets).code);
-    // The effect's name, "ZKT Twirl" after its length byte, with its "T" read
-    // as another byte.
+    // The effect's name, "ZKT Twirl" after its length byte, given as another.
     const size_t name = 2 + 1 + uint8_t(twirl.at(2));
     ASSERT_EQ("ZKT Twirl", twirl.substr(name + 1, 9));
     const struct {
-        char byte;
+        std::string name;
         std::string shown;
-    } names[] = {{'U', "ZKT Uwirl"}, {'\x9A', "ZKT \\x9Awirl"}};
+    } names[] = {
+        {"ZKT Uwirl", "ZKT Uwirl"},
+        {"ZKT \x9Awirl", "ZKT \\x9Awirl"},
+        {"ZKT Tw\xC2\x9Birl", "ZKT Tw\\xC2\\x9Birl"},          // U+009B, a terminal's CSI
+        {"ZKT \xE2\x80\xAElriwT", "ZKT \\xE2\\x80\\xAElriwT"}, // U+202E, right to left
+        {std::string("ZKT Twirl\0", 10), "ZKT Twirl\\x00"},
+    };
     for (const auto& n : names) {
         SCOPED_TRACE(n.shown);
         std::string foreign = twirl;
-        foreign[name + 1 + 4] = n.byte;
+        foreign.replace(name, 1 + 9, char(n.name.size()) + n.name);
         const std::string path = folder + "foreign.zkp";
         std::ofstream(path, std::ios::binary) << foreign;
         const std::string said = path + ": it holds the settings of " + n.shown +

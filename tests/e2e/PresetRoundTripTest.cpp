@@ -73,6 +73,15 @@ std::string Record(uint32_t id, uint32_t choice, uint32_t value, std::string arg
     return Be32(id) + Be32(choice) + Be32(value) + Be32(0) + argb;
 }
 
+// The bytes as a copy that changes line ends leaves them (an FTP transfer
+// in ASCII mode): each line feed a return and a line feed.
+std::string Crlf(const std::string& bytes) {
+    std::string out;
+    for (char c : bytes)
+        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
 class PresetRoundTrip : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
@@ -213,11 +222,17 @@ TEST_P(PresetRoundTrip, ADamagedPresetIsRefusedAndNothingIsLost) {
                              "ZKT Preset Probe" +
                              std::string(1, '\0');
     const std::string cut = "the file ends before the preset does";
+    const std::string past = ": it is damaged (a copy that changed its line ends does this)";
     const struct {
         const char* name;
         std::string bytes;
         std::string why;
     } damaged[] = {
+        // The value 10 << 16 holds the file's one line feed.
+        {"crlf.zkp", Crlf(head + Be32(1) + Record(2, 0, 10 << 16)),
+         "it holds 1 byte past its last record" + past},
+        {"tail.zkp", saved + "\r\n", "it holds 2 bytes past its last record" + past},
+        {"cutname.zkp", saved.substr(0, 3 + 5), cut},
         // four records promised, one given
         {"short.zkp", head + Be32(4) + Record(2, 0, 9 << 16), cut},
         {"v4.zkp", std::string("\x00\x04", 2) + saved.substr(2),
@@ -236,8 +251,10 @@ TEST_P(PresetRoundTrip, ADamagedPresetIsRefusedAndNothingIsLost) {
         WriteAll(folder + d.name, d.bytes);
         zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, d.name);
         const EventAnswer answer = ClickRow(kLoadH, kLoadV);
-        // The file and what is wrong with it.
-        EXPECT_EQ("Unable to read preset file. " + folder + d.name + ": " + d.why, answer.message);
+        // The file and what is wrong with it, as far as a message holds
+        // (255 bytes).
+        EXPECT_EQ(("Unable to read preset file. " + folder + d.name + ": " + d.why).substr(0, 255),
+                  answer.message);
         EXPECT_TRUE(answer.changed.empty());
         EXPECT_EQ(7 << 16, Param(2).u.fd.value);
         EXPECT_EQ(3, Param(3).u.pd.value);
@@ -373,6 +390,11 @@ TEST(PresetCommandLine, RenderLoadsAPresetOrRefusesItBeforeAnyFrame) {
         {"damaged.zkp", damaged, "the file ends before the preset does"},
         {"short.zkp", head("ZKT Preset Probe", 0) + Be32(4) + Record(2, 0, 9 << 16),
          "the file ends before the preset does"},
+        // Cut inside the effect's name: in the words of the header row's load.
+        {"cutname.zkp", bytes.substr(0, 3 + 7 + 5), "the file ends before the preset does"},
+        {"crlf.zkp", Crlf(head("ZKT Preset Probe", 0) + Be32(1) + Record(2, 0, 10 << 16)),
+         "it holds 1 byte past its last record: it is damaged (a copy that changed its line "
+         "ends does this)"},
     };
     fs::create_directory(scratch / "folder.zkp");
     WriteAll(scratch / "empty.zkp", "");

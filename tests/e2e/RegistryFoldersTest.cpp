@@ -86,6 +86,10 @@ TEST(RegistryFolders, PresetsValues) {
         {"\"Presets\"=sz:\"   \"", home, "\"   \" " + kRelative},
         {"\"Presets\"=sz:\"C:\\\\Presets\\\\x\"", home, "\"C:\\Presets\\x\" " + kRelative},
         {"\"Presets\"=sz:\"~/pp\"", home, "\"~/pp\" " + kRelative},
+        // A value's text as words show it: a control of a terminal (U+009B)
+        // or of the reading order (U+2066) as its bytes.
+        {"\"Presets\"=sz:\"p\xC2\x9B[2Jp\xE2\x81\xA6\"", home,
+         "\"p\\xC2\\x9B[2Jp\\xE2\\x81\\xA6\" " + kRelative},
         // Other types, as the system's registry files write them.
         {"\"Presets\"=hex(2):43,00,3a,00,5c,00,50,00,00,00", home,
          "is of type 2 (REG_EXPAND_SZ, hex(2) in the store), not a folder's name", true},
@@ -182,6 +186,43 @@ TEST(RegistryFolders, DocumentationValues) {
     }
 }
 
+// A library folder value of another type than text is taken as unset (the
+// preset menu lists the data folder's tree) and told once as the "Presets"
+// value's are.
+TEST(RegistryFolders, LibraryPathValuesOfOtherTypes) {
+    ScratchFolder scratch;
+    const std::string home = scratch / "home";
+    const struct {
+        std::string line;
+        std::string said;
+    } cases[] = {
+        {"@=dword:00000001", "is the number 1, not a folder's name"},
+        {"@=hex(2):2f,00,74,00,00,00",
+         "is of type 2 (REG_EXPAND_SZ, hex(2) in the store), not a folder's name"},
+        {"@=hex(7):2f,00,00,00,00,00",
+         "is of type 7 (REG_MULTI_SZ, hex(7) in the store), not a folder's name"},
+        {"@=hex:2f,74", "is of type 3 (REG_BINARY, hex in the store), not a folder's name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        fs::remove_all(home);
+        const std::string store =
+            "# ZKT settings store\n[Vornak.ZKT\\DefaultLibraryPath]\n" + c.line + "\n";
+        scratch.Write("home/registry/HKEY_CLASSES_ROOT.reg", store);
+        const HostProcessEnd end =
+            RunHostProcess(ZKT_TEST_HOST,
+                           {"--plugins", kDir, "event", "ZKT Glow", "--reply", "popup-menu=1",
+                            "--click", "1@60,22", "--reply", "popup-menu=1", "--click", "1@60,22"},
+                           {"ZKT_HOME=" + home}, scratch / "out.txt", scratch / "err.txt");
+        EXPECT_EQ(0, end.code) << end.err;
+        EXPECT_EQ("Vornak FX: the registry's \"DefaultLibraryPath\" value " + c.said +
+                      "; it is taken as unset\n",
+                  end.err);
+        EXPECT_TRUE(fs::is_directory(home + "/ZKT Presets 3.0 AE")) << end.err;
+        EXPECT_EQ(store, ScratchFolder::Read(home + "/registry/HKEY_CLASSES_ROOT.reg"));
+    }
+}
+
 // A whole registry export (UTF-16 with its mark, its first line, CRLF, a
 // section naming its hive, SOFTWARE in capitals) is read as the values it
 // holds; a line that is no value the store reads is named once, with its
@@ -206,6 +247,10 @@ TEST(RegistryFolders, AnExportAndALineTheStoreDoesNotRead) {
         {Registry("\"Presets\"=zz:\"" + mine + "\""), home,
          "zkt-host: warning: the settings store's " + machine +
              ", line 3, is not a value it reads: \"Presets\"=zz:\"" + mine +
+             "\"; it is left as it is\n"},
+        {Registry("\"Presets\"=zz:\"\xE2\x80\xAB" + mine + "\""), home,
+         "zkt-host: warning: the settings store's " + machine +
+             ", line 3, is not a value it reads: \"Presets\"=zz:\"\\xE2\\x80\\xAB" + mine +
              "\"; it is left as it is\n"},
     };
     for (const auto& c : cases) {

@@ -143,6 +143,14 @@ TEST(SettingsFiles, EveryOptionLineIsReadOrTold) {
         {"a value of text", "5 three\n" + kOff,
          "zkt-host: frame 0: warning: the user options " + options +
              " hold the line \"5 three\", whose value is no number; option 5 is not read\n"},
+        // Shown as any file's text is: a terminal's CSI (U+009B) as its bytes.
+        {"a value of text that steers a terminal",
+         "5 \xC2\x9B"
+         "2J\n" +
+             kOff,
+         "zkt-host: frame 0: warning: the user options " + options +
+             " hold the line \"5 \\xC2\\x9B2J\", whose value is no number; option 5 is not "
+             "read\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -120,7 +120,7 @@ TEST(HostPresetNames, TheNamesAreReadAsTheVersionLaysThemOut) {
     struct Case {
         const char* what;
         Bytes bytes;
-        bool ok;
+        PresetStart read;
         const char* preset;
         const char* filter;
         bool shares;
@@ -130,46 +130,48 @@ TEST(HostPresetNames, TheNamesAreReadAsTheVersionLaysThemOut) {
                "Current\x05"
                "ZKT A\x00",
                17),
-         true, "Current", "ZKT A", false},
+         PresetStart::kNames, "Current", "ZKT A", false},
         {"version 3, shares",
          Bytes("\x00\x03\x00\x05"
                "ZKT A\x01",
                10),
-         true, "", "ZKT A", true},
+         PresetStart::kNames, "", "ZKT A", true},
         {"version 1 has no flag",
          Bytes("\x00\x01\x00\x05"
                "ZKT A",
                9),
-         true, "", "ZKT A", false},
+         PresetStart::kNames, "", "ZKT A", false},
         {"a version below 1 reads as 1",
          Bytes("\xFF\xFF\x00\x01"
                "B",
                5),
-         true, "", "B", false},
+         PresetStart::kNames, "", "B", false},
         {"version 4 is newer",
          Bytes("\x00\x04\x00\x01"
                "B\x00",
                6),
-         false, "", "", false},
+         PresetStart::kNone, "", "", false},
         {"a name past the end",
          Bytes("\x00\x02\x00\x06"
                "ZKT A",
                9),
-         false, "", "", false},
+         PresetStart::kCut, "", "", false},
         {"no flag byte",
          Bytes("\x00\x02\x00\x05"
                "ZKT A",
                9),
-         false, "", "", false},
-        {"no filter name", Bytes("\x00\x02\x00", 3), false, "", "", false},
-        {"one byte", Bytes("\x00", 1), false, "", "", false},
+         PresetStart::kCut, "", "", false},
+        {"no filter name", Bytes("\x00\x02\x00", 3), PresetStart::kCut, "", "", false},
+        {"one byte", Bytes("\x00", 1), PresetStart::kCut, "", "", false},
+        {"a version below 1 that ends first", Bytes("\x89PNG", 4), PresetStart::kNone, "", "",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PresetNames names;
         const auto* bytes = reinterpret_cast<const unsigned char*>(c.bytes.data());
-        ASSERT_EQ(c.ok, ParsePresetNames(bytes, c.bytes.size(), names));
-        if (!c.ok)
+        ASSERT_EQ(c.read, ParsePresetNames(bytes, c.bytes.size(), names));
+        if (c.read != PresetStart::kNames)
             continue;
         EXPECT_EQ(c.preset, names.preset);
         EXPECT_EQ(c.filter, names.filter);

@@ -1,5 +1,7 @@
 #include "GrainPresets.h"
 
+#include "presets/CBasePresetSelector.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -30,6 +32,15 @@ void AEGrainPresetBase::ProposedName(const unsigned char* stored, unsigned char*
 }
 
 bool ReadGrainFile(Stream& in, GrainRecord* records, std::string* why) {
+    // A grain file is its data and zeros up to one block: a longer one was
+    // changed after it was written, and its data moved.
+    const int64_t past = in.BytesLeft() - kGrainFileSize;
+    if (past > 0) {
+        if (why)
+            *why = WhyBytesPast(past, "the " + std::to_string(kGrainFileSize) +
+                                          " bytes of a grain preset");
+        return false;
+    }
     std::string reason = "it holds no grain preset";
     uint32_t type = 0;
     int32_t version = 0, second = 0;

@@ -168,24 +168,6 @@ TEST(StdStrings, MapStringCaseLowersAsciiOnly) {
     EXPECT_EQ("my preset \xC9t\xC9.zkp", s);
 }
 
-// UTF-8 sequences are shown as they are; every other byte as \xNN.
-TEST(StdStrings, ShownTextEscapesWhatIsNoUtf8) {
-    const struct {
-        std::string text, shown;
-    } cases[] = {
-        {"ZKT Glow \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
-         "ZKT Glow \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
-        {"Lightn\x9Ass", "Lightn\\x9Ass"},
-        {"cut \xE2\x82", "cut \\xE2\\x82"},                      // a sequence the text ends in
-        {"\xC0\xAF \xE0\x80\xAF", "\\xC0\\xAF \\xE0\\x80\\xAF"}, // overlong forms
-        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},                     // a surrogate
-        {"\xF4\x90\x80\x80 \xFF", "\\xF4\\x90\\x80\\x80 \\xFF"}, // past U+10FFFF
-        {std::string("a\nb\x7F\0", 5), "a\\x0Ab\\x7F\\x00"},     // control characters
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.shown, ShownText(c.text)) << c.shown;
-}
-
 TEST(StdStrings, ReserveThenTrim) {
     std::string s = "ab";
     char* buffer = StringReserveBuffer(s, 2600);

@@ -192,34 +192,40 @@ TEST_F(PresetSelector, CancelledAndDamagedLoadsChangeNothing) {
     EXPECT_EQ(7, r.value);
 }
 
-// A preset file is read whole or not at all: bytes an editor or a transfer
-// added after it change nothing, a file cut short in its last record is
-// refused and leaves the preset as it was, and reading never writes it.
+// A preset file is read whole or not at all: one with bytes after its last
+// record (an editor's line end, a transfer's CRLF) is as damaged as one cut
+// short in it; both are refused with their reason and leave the preset as
+// it was, and reading never writes the file.
 TEST_F(PresetSelector, APresetFileIsReadWholeOrNotAtAll) {
     CZKTPresetSelector selector(&shell);
     PresetParameters preset = OneSlider(0x50000);
     zkt_PushReply(ZKT_REPLY_FILE_DIALOG, ZKT_FILE_DIALOG_OK, "mine.zkp");
     ASSERT_TRUE(selector.SavePreset(&preset, nullptr, 0));
     const std::string saved = ReadAll(folder + "mine.zkp");
+    const std::string damaged = ": it is damaged (a copy that changed its line ends does this)";
     const struct {
         const char* name;
         std::string bytes;
-        bool read;
+        std::string why; // empty: read
     } cases[] = {
-        {"a line end after it", saved + "\n", true},
-        {"CRLF after it", saved + "\r\n", true},
-        {"blanks after it", saved + "  \t", true},
-        {"the last record torn", saved.substr(0, saved.size() - 3), false},
+        {"as saved", saved, ""},
+        {"a line end after it", saved + "\n", "it holds 1 byte past its last record" + damaged},
+        {"CRLF after it", saved + "\r\n", "it holds 2 bytes past its last record" + damaged},
+        {"blanks after it", saved + "  \t", "it holds 3 bytes past its last record" + damaged},
+        {"the last record torn", saved.substr(0, saved.size() - 3),
+         "the file ends before the preset does"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder + "edited.zkp";
         WriteAll(path, c.bytes);
         PresetParameters loaded = OneSlider(7);
-        EXPECT_EQ(c.read, ReadPresetFile(path, loaded));
+        std::string why;
+        EXPECT_EQ(c.why.empty(), ReadPresetFile(path, loaded, &why));
+        EXPECT_EQ(c.why, why);
         aecontrol r;
         ASSERT_TRUE(loaded.GetParamValue(3, r));
-        EXPECT_EQ(c.read ? 0x50000 : 7, r.value);
+        EXPECT_EQ(c.why.empty() ? 0x50000 : 7, r.value);
         EXPECT_EQ(c.bytes, ReadAll(path));
     }
 }
