@@ -118,24 +118,32 @@ TEST(Registry, KeysExistOnceCreatedParentsIncluded) {
     EXPECT_EQ(ERROR_INVALID_HANDLE, RegCloseKey(parent));
 }
 
+// The names of key's sub-keys, in the order they enumerate; each name's
+// size as answered is its length.
+std::vector<std::string> SubKeyNames(HKEY key) {
+    std::vector<std::string> names;
+    for (DWORD i = 0;; ++i) {
+        char name[64];
+        DWORD size = sizeof name;
+        const LONG result = RegEnumKeyExA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr);
+        if (result == ERROR_NO_MORE_ITEMS)
+            break;
+        EXPECT_EQ(ERROR_SUCCESS, result);
+        if (result != ERROR_SUCCESS)
+            break;
+        EXPECT_EQ(std::string(name).size(), size);
+        names.push_back(name);
+    }
+    return names;
+}
+
 TEST(Registry, SubKeysEnumerateInOrder) {
     RegistryHome home;
     for (const char* path : {"R\\beta", "R\\Alpha\\x", "R\\gamma", "R\\ALPHA\\y"})
         RegCloseKey(Create(HKEY_LOCAL_MACHINE, path));
     HKEY key = nullptr;
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "R", 0, KEY_READ, &key));
-    std::vector<std::string> names;
-    for (DWORD i = 0;; ++i) {
-        char name[64];
-        DWORD size = sizeof name;
-        LONG result = RegEnumKeyExA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr);
-        if (result == ERROR_NO_MORE_ITEMS)
-            break;
-        ASSERT_EQ(ERROR_SUCCESS, result);
-        EXPECT_EQ(std::string(name).size(), size);
-        names.push_back(name);
-    }
-    EXPECT_EQ((std::vector<std::string>{"Alpha", "beta", "gamma"}), names);
+    EXPECT_EQ((std::vector<std::string>{"Alpha", "beta", "gamma"}), SubKeyNames(key));
     char small[3];
     DWORD size = sizeof small;
     EXPECT_EQ(ERROR_MORE_DATA,
@@ -707,17 +715,8 @@ TEST(Registry, AStoreOfThousandsOfKeysIsReadAndChangedInPlace) {
 
     HKEY other = nullptr;
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Other", 0, KEY_READ, &other));
-    std::vector<std::string> listed;
-    for (DWORD i = 0;; ++i) {
-        char name[64];
-        DWORD size = sizeof name;
-        if (RegEnumKeyExA(other, i, name, &size, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS)
-            break;
-        listed.push_back(name);
-    }
+    EXPECT_EQ(names, SubKeyNames(other));
     RegCloseKey(other);
-    EXPECT_EQ(names, listed);
     for (int i : {0, 3217, kKeys - 1})
         EXPECT_EQ(names[i] + "-5", Query(HKEY_LOCAL_MACHINE, ("Other\\" + names[i]).c_str(), "n5"));
 
