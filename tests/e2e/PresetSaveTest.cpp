@@ -337,8 +337,7 @@ TEST_F(PresetSave, TwoSavesOfOneNewNameMakeItOnceAndTheLaterAsks) {
         {"unanswered", "race1.zkp", {}, false, "", false},
         {"answered yes", "race2.zkp", {"--reply", "message-box=6"}, true, "", false},
         {"unanswered, no links", "race3.zkp", {}, false, noLinks, false},
-        {"answered yes, no links", "race4.zkp", {"--reply", "message-box=6"}, true, noLinks,
-         false},
+        {"answered yes, no links", "race4.zkp", {"--reply", "message-box=6"}, true, noLinks, false},
         {"the name reserved", "race5.zkp", {}, false, noLinks, true},
     };
     for (const auto& c : cases) {
