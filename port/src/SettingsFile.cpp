@@ -544,12 +544,29 @@ struct TemporarySlot {
 static_assert(std::atomic<int>::is_always_lock_free);
 TemporarySlot gTemporaries[8];
 
+// Test hook: ZKT_TEST_HUNG_REMOVAL=FIFO has a stop signal's removal of a
+// temporary wait first on FIFO (opened for reading, which waits for a
+// writer), as one waits on a mount that stopped answering. Read before any
+// temporary is listed, as the handler may not read the environment.
+char gHungRemoval[4097];
+
+void ReadHungRemoval() {
+    static const bool read = [] {
+        const char* value = std::getenv("ZKT_TEST_HUNG_REMOVAL");
+        if (value && std::strlen(value) < sizeof gHungRemoval)
+            std::strcpy(gHungRemoval, value);
+        return true;
+    }();
+    (void)read;
+}
+
 // The slot that holds temp; null when every slot is taken (the temporary
 // is then written unlisted) or the path is longer than any slot.
 TemporarySlot* HoldTemporary(const std::string& temp, int as = kHeld,
                              const struct stat* reserved = nullptr) {
     if (temp.size() >= sizeof gTemporaries[0].path)
         return nullptr;
+    ReadHungRemoval();
     for (TemporarySlot& slot : gTemporaries) {
         int free = kFree;
         if (!slot.state.compare_exchange_strong(free, kFilling))
@@ -1043,6 +1060,8 @@ extern "C" void zkt_settings_remove_temporaries(void) {
         }
         if (state != kHeld || !slot.state.compare_exchange_strong(state, kRemoving))
             continue;
+        if (gHungRemoval[0])
+            close(open(gHungRemoval, O_RDONLY | O_CLOEXEC));
         unlink(slot.path);
         state = kRemoving;
         slot.state.compare_exchange_strong(state, kRemoved);

@@ -1101,4 +1101,60 @@ TEST(StopSignal, ASignalDuringASettingsWriteRemovesItsTemporary) {
     setrlimit(RLIMIT_CORE, &core);
 }
 
+// A signal whose removal of a preset save's temporary does not return (as
+// on a mount that stopped answering; the writer's hook has the removal
+// wait on a FIFO no one opens): the process still ends by the signal, the
+// temporary left and named as one a hard kill leaves, the file as it was.
+TEST(StopSignal, ASignalWhoseCleanUpWaitsStillEndsTheProcessNamingWhatIsLeft) {
+    ScratchFolder scratch;
+    const std::string home = scratch / "home";
+    const std::string presets = home + "/ZKT Presets 3.0 AE/ZKT Twirl";
+    auto save = [](const std::string& angle) {
+        return std::vector<std::string>{"--plugins", kDir,
+                                        "event",     "ZKT Twirl",
+                                        "--set",     "Twirl Angle=" + angle,
+                                        "--reply",   "file-dialog=1:keep.zkp",
+                                        "--reply",   "message-box=6",
+                                        "--click",   "1@30,22"};
+    };
+    const std::string out = scratch / "out.txt", err = scratch / "err.txt";
+    ASSERT_EQ(0, RunHostProcess(ZKT_TEST_HOST, save("33"), {"ZKT_HOME=" + home}, out, err).code);
+    const std::string file = presets + "/keep.zkp";
+    const std::string before = ScratchFolder::Read(file);
+    const std::string hung = scratch / "hung";
+    ASSERT_EQ(0, mkfifo(hung.c_str(), 0600));
+    for (int signal : {SIGTERM, SIGUSR1}) {
+        SCOPED_TRACE("signal " + std::to_string(signal));
+        HeldWrite held("keep.zkp", scratch / "hold");
+        const pid_t child = StartHostProcess(
+            ZKT_TEST_HOST, save("77"),
+            {"ZKT_HOME=" + home, held.Env(), "ZKT_TEST_HUNG_REMOVAL=" + hung}, out, err);
+        ASSERT_TRUE(held.WaitHeld(child)) << ScratchFolder::Read(err);
+        std::vector<std::string> temporaries;
+        for (const std::string& name : Entries(presets))
+            if (name.rfind("keep.zkp.tmp.", 0) == 0)
+                temporaries.push_back(name);
+        ASSERT_EQ(1u, temporaries.size());
+        kill(child, signal);
+        int status = 0;
+        for (int i = 0; i < 2000 && waitpid(child, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (waitpid(child, &status, WNOHANG) == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            FAIL() << "still running 20 s after the signal";
+        }
+        const std::string said = ScratchFolder::Read(err);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+            << "wait status " << status << ": " << said;
+        EXPECT_NE(std::string::npos,
+                  said.find("zkt-host: its temporary file " + presets + "/" + temporaries[0] +
+                            " may be left (its file system did not answer; it can be deleted)\n"))
+            << said;
+        EXPECT_TRUE(fs::exists(presets + "/" + temporaries[0]));
+        fs::remove(presets + "/" + temporaries[0]);
+        EXPECT_EQ(before, ScratchFolder::Read(file));
+    }
+}
+
 } // namespace
