@@ -443,6 +443,34 @@ std::string UserName(uid_t uid) {
     return found ? std::string(found->pw_name) : "user " + std::to_string(uid);
 }
 
+// Test hooks: ZKT_TEST_NO_EXCHANGE=1 has the writer meet every file system
+// as one without the exchange of two names (NFS), ZKT_TEST_NO_LINKS=1 as
+// one without hard links, the exclusive rename or the exchange (a cloud
+// drive's FUSE mount: rclone, s3fs), answering as they do, and
+// ZKT_TEST_STALE_LINKS=1 as one whose first look at a file counts a link
+// more than the file system has (a FUSE mount's kernel keeps a count a
+// moment: bindfs), for the ways it takes there.
+struct Emulated {
+    bool noExchange = false;
+    bool noLinks = false;
+    bool staleLinks = false;
+};
+
+const Emulated& TheEmulated() {
+    static const Emulated emulated = [] {
+        auto set = [](const char* name) {
+            const char* value = std::getenv(name);
+            return value && std::strcmp(value, "1") == 0;
+        };
+        Emulated e;
+        e.noLinks = set("ZKT_TEST_NO_LINKS");
+        e.noExchange = e.noLinks || set("ZKT_TEST_NO_EXCHANGE");
+        e.staleLinks = set("ZKT_TEST_STALE_LINKS");
+        return e;
+    }();
+    return emulated;
+}
+
 // Whether the file there may be replaced: a regular file whose owner may
 // write it, by its mode bits (root may write any file, yet a file the user
 // made read-only stays so), and that has one name only, as a file put in
@@ -465,7 +493,7 @@ bool FileReplaceable(const Target& target, std::string& why) {
                     "it belongs to " + UserName(st.st_uid) + ", and this user may not write it",
                     why);
     }
-    nlink_t links = st.st_nlink;
+    nlink_t links = st.st_nlink + (TheEmulated().staleLinks ? 1 : 0);
     // A FUSE file system's count may be the kernel's of a moment ago (bindfs
     // keeps the count a link and an unlink of the writer's own left for a
     // second): the file system is asked again.
@@ -618,30 +646,6 @@ void HoldForTest(const std::string& target, bool reserved = false) {
     while (read(fd, &byte, 1) > 0 || errno == EINTR) {
     }
     close(fd);
-}
-
-// Test hooks: ZKT_TEST_NO_EXCHANGE=1 has the writer meet every file system
-// as one without the exchange of two names (NFS), ZKT_TEST_NO_LINKS=1 as
-// one without hard links, the exclusive rename or the exchange (a cloud
-// drive's FUSE mount: rclone, s3fs), answering as they do, for the ways it
-// takes there.
-struct Emulated {
-    bool noExchange = false;
-    bool noLinks = false;
-};
-
-const Emulated& TheEmulated() {
-    static const Emulated emulated = [] {
-        auto set = [](const char* name) {
-            const char* value = std::getenv(name);
-            return value && std::strcmp(value, "1") == 0;
-        };
-        Emulated e;
-        e.noLinks = set("ZKT_TEST_NO_LINKS");
-        e.noExchange = e.noLinks || set("ZKT_TEST_NO_EXCHANGE");
-        return e;
-    }();
-    return emulated;
 }
 
 bool Refused(int error) {

@@ -262,6 +262,38 @@ TEST_F(PresetSave, AFileAYesCouldNotReplaceIsRefusedUnasked) {
     fs::permissions(locked, fs::perms::owner_all, none);
 }
 
+// A yes over a preset on a mount whose kernel keeps a file's count of
+// links a moment (bindfs, after the link and unlink of the save that made
+// it; emulated, the first look counting one more): the file system is
+// asked again and the preset replaced. A file of two names is refused
+// there as anywhere.
+TEST_F(PresetSave, AYesOverAPresetJustMadeIsNotRefusedForALinkCountKeptAMoment) {
+    const std::string gamma = "ZKT Levels Gamma";
+    const std::string stale = "ZKT_TEST_STALE_LINKS=1";
+    auto save = [&](const std::string& value) {
+        return std::vector<std::string>{"event",          gamma,           "--set",
+                                        "Gamma=" + value, "--reply",       "file-dialog=1:made.zkp",
+                                        "--reply",        "message-box=6", "--click",
+                                        "1@30,22"};
+    };
+    const std::string file = Folder(gamma) + "made.zkp";
+    ASSERT_EQ(0, Host(save("2.2")).code);
+    const std::string first = ScratchFolder::Read(file);
+    const EventRun over = Host(save("0.5"), stale);
+    EXPECT_EQ(0, over.code) << over.err;
+    EXPECT_NE(first, ScratchFolder::Read(file));
+
+    const std::string other = scratch / "other-name.zkp";
+    fs::create_hard_link(file, other);
+    const std::string kept = ScratchFolder::Read(file);
+    const EventRun parted = Host(save("2.2"), stale);
+    EXPECT_EQ(1, parted.code) << parted.err;
+    EXPECT_EQ(1u, Count(parted.err,
+                        "Unable to write preset file. " + file + ": it has 2 names (hard links)"))
+        << parted.err;
+    EXPECT_EQ(kept, ScratchFolder::Read(file));
+}
+
 // A preset of another user's (root's, 0644) saved over by this user, whom
 // its mode does not let write it: refused unasked, naming whose it is, and
 // kept. Acted as nobody, by root only.
