@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
     // Past a file-size limit a write fails with its reason instead of
     // ending the process with a frame half written.
     std::signal(SIGXFSZ, SIG_IGN);
+    zkthost::WatchCleanUp();
     NotedWrites writes(std::cout.rdbuf());
     std::cout.rdbuf(&writes);
     int code = 1;

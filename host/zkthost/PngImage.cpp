@@ -24,6 +24,7 @@
 #include <new>
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +47,14 @@ struct File {
     ~File() {
         if (f)
             std::fclose(f);
+    }
+};
+
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0)
+            close(fd);
     }
 };
 
@@ -257,12 +266,42 @@ const PF_LayerDef* PngFrame::World(bool deep) {
     return &w;
 }
 
-int WriteStops::MakeTemporary(std::string& pattern) {
-    return mkstemp(pattern.data());
+int MakeTemporaryIn(int folder, std::string& name) {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    if (name.size() < 6 || name.compare(name.size() - 6, 6, "XXXXXX") != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    for (int tries = 0; tries < 100; ++tries) {
+        unsigned char random[6];
+        if (getrandom(random, sizeof random, 0) != ssize_t(sizeof random))
+            return -1;
+        for (size_t i = 0; i < 6; ++i)
+            name[name.size() - 6 + i] = kLetters[random[i] % (sizeof kLetters - 1)];
+        const int fd = openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
-bool WriteStops::Rename(const std::string& temporary, const std::string& path) {
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
+std::string FolderNow(int folder, const std::string& at) {
+    struct stat there, now;
+    if (stat(at.c_str(), &there) == 0 && fstat(folder, &now) == 0 && there.st_dev == now.st_dev &&
+        there.st_ino == now.st_ino)
+        return at;
+    char link[64], path[4097];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", folder);
+    const ssize_t n = readlink(link, path, sizeof path - 1);
+    return n > 0 && path[0] == '/' ? std::string(path, size_t(n)) : at;
+}
+
+int WriteStops::MakeTemporary(int folder, std::string& name) {
+    return MakeTemporaryIn(folder, name);
+}
+
+bool WriteStops::Rename(int folder, const std::string& name, const std::string& path) {
+    return renameat(folder, name.c_str(), AT_FDCWD, path.c_str()) == 0;
 }
 
 bool PngFrame::Write(const std::string& path, const PF_LayerDef& world, std::string& error,
@@ -321,9 +360,13 @@ bool PngFrame::Write(const std::string& path, const PF_LayerDef& world, std::str
     };
     if (stop())
         return false;
-    std::string temporary =
-        folder + "/." + std::filesystem::path(target).filename().string() + ".XXXXXX";
-    const int fd = stops.MakeTemporary(temporary);
+    const Descriptor in{open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+    if (in.fd < 0) {
+        error = "cannot create " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string temporary = "." + std::filesystem::path(target).filename().string() + ".XXXXXX";
+    const int fd = stops.MakeTemporary(in.fd, temporary);
     if (fd < 0 && errno == ECANCELED && stop())
         return false;
     if (fd < 0) {
@@ -338,17 +381,20 @@ bool PngFrame::Write(const std::string& path, const PF_LayerDef& world, std::str
     }();
     fchmod(fd, 0666 & ~mask);
     File file{fdopen(fd, "wb")};
-    // Removes the temporary once error says what failed; one that cannot be
-    // removed (its folder made read-only meanwhile) is named, for the user
-    // to delete.
+    // Removes the temporary once error says what failed, where it is (its
+    // folder moved meanwhile too); one that cannot be removed (its folder
+    // made read-only meanwhile) is named where it is, for the user to
+    // delete.
     auto discard = [&] {
         if (file.f)
             std::fclose(file.f);
         file.f = nullptr;
         stops.GiveUp(temporary);
-        if (unlink(temporary.c_str()) != 0 && errno != ENOENT)
-            error += "; its temporary file " + temporary +
-                     " is left (it cannot be removed: " + std::strerror(errno) + ")";
+        if (unlinkat(in.fd, temporary.c_str(), 0) != 0 && errno != ENOENT) {
+            const int why = errno;
+            error += "; its temporary file " + FolderNow(in.fd, folder) + "/" + temporary +
+                     " is left (it cannot be removed: " + std::strerror(why) + ")";
+        }
         return false;
     };
     if (!file.f) {
@@ -410,7 +456,7 @@ bool PngFrame::Write(const std::string& path, const PF_LayerDef& world, std::str
         return failed("cannot write", errno);
     if (stop())
         return discard();
-    if (!stops.Rename(temporary, target)) {
+    if (!stops.Rename(in.fd, temporary, target)) {
         if (errno == ECANCELED && stop())
             return discard();
         return failed("cannot write", errno);

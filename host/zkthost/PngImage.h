@@ -21,18 +21,29 @@ uint16_t Host16ToPng(uint16_t v);
 // to stop, between rows; and its temporary file is made, renamed over the
 // frame and given up through it, so that a stop that ends the process at
 // once finds the temporary to remove and knows whether the frame is whole.
+// The temporary is made and removed through the folder it is made in (a
+// descriptor of it), so that it is found there after the folder is moved.
 // As it is, it never stops and uses the plain file calls.
 class WriteStops {
 public:
     virtual ~WriteStops() = default;
     virtual bool Stopped() const { return false; }
-    // mkstemp on pattern; -1 with errno (ECANCELED: the process is ending).
-    virtual int MakeTemporary(std::string& pattern);
-    // rename; false with errno, the temporary then still held.
-    virtual bool Rename(const std::string& temporary, const std::string& path);
+    // MakeTemporaryIn; -1 with errno (ECANCELED: the process is ending).
+    virtual int MakeTemporary(int folder, std::string& name);
+    // renameat from name in folder to path; false with errno, the
+    // temporary then still held.
+    virtual bool Rename(int folder, const std::string& name, const std::string& path);
     // Before the writer removes the temporary itself.
     virtual void GiveUp(const std::string&) {}
 };
+
+// Makes, and opens for writing, a file new in the folder of descriptor
+// folder, named name with its last six characters (XXXXXX) made a
+// random name's, as mkstemp does; -1 with errno.
+int MakeTemporaryIn(int folder, std::string& name);
+// The path of the folder of descriptor folder: at while that is it, else
+// where it is now (moved since).
+std::string FolderNow(int folder, const std::string& at);
 
 class PngFrame {
 public:

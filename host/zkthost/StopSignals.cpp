@@ -4,6 +4,7 @@
 
 #include "zktport/SettingsFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -13,7 +14,10 @@
 #include <iterator>
 #include <utility>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <semaphore.h>
 #include <unistd.h>
 
 namespace zkthost {
@@ -68,7 +72,25 @@ static_assert(std::atomic<int64_t>::is_always_lock_free);
 // always found and a frame renamed into place is always counted.
 enum TemporaryState : int { kNone, kMaking, kHeld, kRenaming, kClaimed };
 std::atomic<int> gTemporary{kNone};
-char gTemporaryPath[4097];
+// Made and removed through its folder's descriptor, as the writer does.
+int gTemporaryFolder = -1;
+char gTemporaryName[256];
+// While a stop removes it.
+std::atomic<bool> gTemporaryRemoving{false};
+
+// The clean-up's watch: a thread of its own, every signal blocked there,
+// that a handler wakes as it starts ending the process. A clean-up that
+// has not ended the process within kCleanUpSeconds (a removal waiting on
+// a mount that stopped answering) is given up: the watch tells the run's
+// last line if it is due and not told yet, names the temporaries left,
+// and ends the process by the signal, which ends the file system's wait
+// too.
+constexpr int kCleanUpSeconds = 1;
+sem_t gCleanUpStarted;
+std::atomic<bool> gWatching{false};
+std::atomic<int> gEndingBy{0};
+std::atomic<bool> gLineDue{false};
+std::atomic<bool> gLineTold{false};
 
 // The writer's step from one state to the next, unless a stop has claimed
 // the temporary meanwhile.
@@ -77,6 +99,13 @@ void Leave(int from, int to) {
 }
 
 // Async-signal-safe from here to the handlers.
+
+// The watch wakes at the first clean-up, for the signal it ends by.
+void BeginCleanUp(int signal) {
+    int none = 0;
+    if (gEndingBy.compare_exchange_strong(none, signal) && gWatching)
+        sem_post(&gCleanUpStarted);
+}
 
 // Removes the temporary, if any, and keeps any writer from another.
 void ClaimTemporary() {
@@ -92,8 +121,11 @@ void ClaimTemporary() {
             continue;
         }
         if (gTemporary.compare_exchange_strong(state, kClaimed)) {
-            if (state == kHeld || state == kRenaming)
-                unlink(gTemporaryPath);
+            if (state == kHeld || state == kRenaming) {
+                gTemporaryRemoving = true;
+                unlinkat(gTemporaryFolder, gTemporaryName, 0);
+                gTemporaryRemoving = false;
+            }
             return;
         }
     }
@@ -160,22 +192,14 @@ size_t TellWrittenAndLeft(char* text, size_t size, const StoppedRun& run, int64_
     return line.used;
 }
 
-// The run's last line, as it would tell it, where stderr takes it without
-// waiting long (a pipe no one reads does not).
-void TellStop(int signal) {
-    char text[512];
-    LineBuffer line{text, sizeof text};
-    if (gLineOpen)
-        line.Put("\n");
-    line.Put("zkt-host: interrupted by ");
-    line.Put(StopSignalName(signal));
-    line.used += TellWrittenAndLeft(text + line.used, sizeof text - line.used - 1, gRun, gWritten);
-    line.Put("\n");
+// Writes the line where stderr takes it without waiting long (a pipe no
+// one reads does not).
+void Say(const LineBuffer& line) {
     pollfd err = {STDERR_FILENO, POLLOUT, 0};
     if (poll(&err, 1, 200) != 1 || !(err.revents & POLLOUT))
         return;
     for (size_t done = 0; done < line.used;) {
-        const ssize_t n = write(STDERR_FILENO, text + done, line.used - done);
+        const ssize_t n = write(STDERR_FILENO, line.text + done, line.used - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -184,10 +208,33 @@ void TellStop(int signal) {
     }
 }
 
+// The run's last line, as it would tell it.
+void TellStop(int signal) {
+    if (gLineTold.exchange(true))
+        return;
+    char text[512];
+    LineBuffer line{text, sizeof text};
+    if (gLineOpen)
+        line.Put("\n");
+    line.Put("zkt-host: interrupted by ");
+    line.Put(StopSignalName(signal));
+    line.used += TellWrittenAndLeft(text + line.used, sizeof text - line.used - 1, gRun, gWritten);
+    line.Put("\n");
+    Say(line);
+}
+
 // Ends the process by the signal, as the system would, the settings files'
 // and presets' temporaries being written removed first.
+[[noreturn]] void RaiseDefault(int signal);
+
 [[noreturn]] void EndBy(int signal) {
+    BeginCleanUp(signal);
     zkt_settings_remove_temporaries();
+    RaiseDefault(signal);
+}
+
+// Ends the process by the signal's default action.
+[[noreturn]] void RaiseDefault(int signal) {
     struct sigaction dfl = {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
@@ -205,8 +252,10 @@ void TellStop(int signal) {
 [[noreturn]] void EndNow(int signal) {
     if (gEnding.exchange(true))
         EndBy(signal);
+    gLineDue = gRun.tell && !gRunTells;
+    BeginCleanUp(signal);
     ClaimTemporary();
-    if (gRun.tell && !gRunTells)
+    if (gLineDue)
         TellStop(signal);
     EndBy(signal);
 }
@@ -228,8 +277,9 @@ void OnStopSignal(int signal) {
     sigemptyset(&ignore.sa_mask);
     gPipeSetAside = sigaction(SIGPIPE, &ignore, &gPipePrevious) == 0;
     RequestUserAbort();
+    // The clean-up's watch keeps its own second of the bound.
     if (gBoundSet)
-        alarm(kStopBoundSeconds);
+        alarm(kStopBoundSeconds - kCleanUpSeconds);
     errno = interrupted;
 }
 
@@ -238,6 +288,7 @@ void OnStopSignal(int signal) {
 void OnEndingSignal(int signal) {
     if (gEnding.exchange(true))
         EndBy(signal);
+    BeginCleanUp(signal);
     ClaimTemporary();
     EndBy(signal);
 }
@@ -267,7 +318,119 @@ bool Catch(int signal, struct sigaction& previous, void (*handler)(int) = OnStop
     return sigaction(signal, &action, nullptr) == 0;
 }
 
+// Names a temporary the clean-up could not remove.
+void TellLeft(const char* folder, const char* name) {
+    char text[4096 + 512];
+    LineBuffer line{text, sizeof text};
+    line.Put("zkt-host: its temporary file ");
+    if (folder) {
+        line.Put(folder);
+        line.Put("/");
+    }
+    line.Put(name);
+    line.Put(" may be left (its file system did not answer; it can be deleted)\n");
+    Say(line);
+}
+
+void TellSettingsLeft(const char* path) {
+    TellLeft(nullptr, path);
+}
+
+void* Watch(void*) {
+    while (sem_wait(&gCleanUpStarted) != 0) {
+    }
+    timespec deadline;
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += kCleanUpSeconds;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) != 0) {
+    }
+    // The process is still here: the clean-up waits.
+    const int signal = gEndingBy;
+    if (gLineDue)
+        TellStop(signal);
+    const int state = gTemporary.load();
+    if (gTemporaryRemoving || state == kMaking || state == kHeld || state == kRenaming) {
+        // Where the folder is now, asking the kernel only, not the file system.
+        char link[64], folder[4097];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", gTemporaryFolder);
+        const ssize_t n = readlink(link, folder, sizeof folder - 1);
+        folder[n > 0 ? n : 0] = '\0';
+        TellLeft(n > 0 ? folder : nullptr, gTemporaryName);
+    }
+    zkt_settings_temporaries_left(TellSettingsLeft);
+    RaiseDefault(signal);
+}
+
+// Whether the signal's handler is one of these.
+bool Handled(int signal) {
+    struct sigaction now;
+    if (sigaction(signal, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO))
+        return false;
+    return now.sa_handler == OnStopSignal || now.sa_handler == OnEndingSignal ||
+           now.sa_handler == OnBound;
+}
+
+// The signals a thread of the run's own never takes: the thread that
+// takes them may wait in a file system that does not answer (a FUSE mount
+// whose daemon stopped), where only a fatal signal ends its wait and no
+// handler runs. One still pending at two looks a quarter of a second
+// apart is taken here and handled as the handler would, a stop signal of
+// a run as its bound would: the run cannot end itself.
+void* Take(void*) {
+    constexpr long kLook = 250000000; // ns
+    sigset_t before;
+    sigemptyset(&before);
+    for (;;) {
+        const timespec look = {0, kLook};
+        nanosleep(&look, nullptr);
+        sigset_t now;
+        if (sigpending(&now) != 0)
+            continue;
+        for (int signal = 1; signal < NSIG; ++signal) {
+            if (!sigismember(&now, signal) || !sigismember(&before, signal) || !Handled(signal))
+                continue;
+            sigset_t one;
+            sigemptyset(&one);
+            sigaddset(&one, signal);
+            const timespec none = {0, 0};
+            if (sigtimedwait(&one, nullptr, &none) != signal)
+                continue;
+            const bool stop = std::find(std::begin(kStopSignals), std::end(kStopSignals), signal) !=
+                              std::end(kStopSignals);
+            if (stop && gCatching) {
+                int first = 0;
+                gCaught.compare_exchange_strong(first, signal);
+                EndNow(signal);
+            }
+            struct sigaction handler;
+            sigaction(signal, nullptr, &handler);
+            handler.sa_handler(signal);
+        }
+        before = now;
+    }
+}
+
 } // namespace
+
+void WatchCleanUp() {
+    if (gWatching || sem_init(&gCleanUpStarted, 0, 0) != 0)
+        return;
+    sigset_t all, was;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &was);
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    for (void* (*run)(void*) : {Watch, Take}) {
+        pthread_t thread;
+        if (pthread_create(&thread, &attr, run, nullptr) == 0) {
+            pthread_detach(thread);
+            gWatching = gWatching || run == Watch;
+        }
+    }
+    pthread_attr_destroy(&attr);
+    pthread_sigmask(SIG_SETMASK, &was, nullptr);
+}
 
 StopSignals::StopSignals(const StoppedRun& run) {
     if (gPipeSetAside.exchange(false))
@@ -278,6 +441,8 @@ StopSignals::StopSignals(const StoppedRun& run) {
     gEnding = false;
     gLineOpen = false;
     gWritten = 0;
+    gLineDue = false;
+    gLineTold = false;
     gTemporary = kNone;
     struct sigaction bound = {};
     bound.sa_handler = OnBound;
@@ -309,7 +474,7 @@ bool StopSignals::Stopped() const {
     return UserAbortRequested();
 }
 
-int StopSignals::MakeTemporary(std::string& pattern) {
+int StopSignals::MakeTemporary(int folder, std::string& name) {
     // One write at a time: a temporary still held is a finished write's.
     int none = kNone, held = kHeld;
     if (!gTemporary.compare_exchange_strong(none, kMaking) &&
@@ -317,27 +482,30 @@ int StopSignals::MakeTemporary(std::string& pattern) {
         errno = ECANCELED;
         return -1;
     }
-    if (pattern.size() >= sizeof gTemporaryPath) {
+    if (name.size() >= sizeof gTemporaryName) {
         Leave(kMaking, kNone);
         errno = ENAMETOOLONG;
         return -1;
     }
-    const int fd = mkstemp(pattern.data());
+    // The pattern names it while it is made, for a watch that finds it so.
+    gTemporaryFolder = folder;
+    std::memcpy(gTemporaryName, name.c_str(), name.size() + 1);
+    const int fd = MakeTemporaryIn(folder, name);
     const int error = errno;
     if (fd >= 0)
-        std::memcpy(gTemporaryPath, pattern.c_str(), pattern.size() + 1);
+        std::memcpy(gTemporaryName, name.c_str(), name.size() + 1);
     Leave(kMaking, fd >= 0 ? kHeld : kNone);
     errno = error;
     return fd;
 }
 
-bool StopSignals::Rename(const std::string& temporary, const std::string& path) {
+bool StopSignals::Rename(int folder, const std::string& temporary, const std::string& path) {
     int held = kHeld;
     if (!gTemporary.compare_exchange_strong(held, kRenaming)) {
         errno = ECANCELED;
         return false;
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (renameat(folder, temporary.c_str(), AT_FDCWD, path.c_str()) != 0) {
         const int error = errno;
         Leave(kRenaming, kHeld);
         errno = error;

@@ -8,8 +8,11 @@
 // The first signal also sets a bound: a run that has not ended within
 // kStopBoundSeconds of it (an effect that checks no abort for long, a write
 // that waits on a pipe no one reads) is ended by that signal, its frame in
-// progress abandoned, its temporary file removed and its last line told.
-// A second signal ends the process at once the same way, by that signal.
+// progress abandoned, its temporary file removed and its last line told;
+// the removal is given its last second, and where it does not return by
+// then (a mount that stopped answering) the process ends all the same,
+// naming the temporary left. A second signal ends the process at once the
+// same way, by that signal.
 #pragma once
 
 #include "PngImage.h"
@@ -48,8 +51,8 @@ public:
 
     // The frame writes of the run, one at a time.
     bool Stopped() const override;
-    int MakeTemporary(std::string& pattern) override;
-    bool Rename(const std::string& temporary, const std::string& path) override;
+    int MakeTemporary(int folder, std::string& name) override;
+    bool Rename(int folder, const std::string& name, const std::string& path) override;
     void GiveUp(const std::string& temporary) override;
 };
 
@@ -65,6 +68,11 @@ std::string WrittenAndLeft(const StoppedRun& run, int64_t written);
 // SIGXCPU, ...) but one it was started ignoring ends it so at any moment,
 // the temporaries being written removed first.
 void CatchStopSignals();
+// Once the process runs its own code (a thread is made): from here an
+// ending signal's removal of the temporaries that does not return within
+// a second is given up and the process ends by the signal, the
+// temporaries left named.
+void WatchCleanUp();
 
 // The first stop signal caught since the last StopSignals was made; 0 if none.
 int CaughtStopSignal();

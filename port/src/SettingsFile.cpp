@@ -438,6 +438,34 @@ std::string UserName(uid_t uid) {
     return found ? std::string(found->pw_name) : "user " + std::to_string(uid);
 }
 
+// Test hooks: ZKT_TEST_NO_EXCHANGE=1 has the writer meet every file system
+// as one without the exchange of two names (NFS), ZKT_TEST_NO_LINKS=1 as
+// one without hard links, the exclusive rename or the exchange (a cloud
+// drive's FUSE mount: rclone, s3fs), answering as they do, and
+// ZKT_TEST_STALE_LINKS=1 as one whose first look at a file counts a link
+// more than the file system has (a FUSE mount's kernel keeps a count a
+// moment: bindfs), for the ways it takes there.
+struct Emulated {
+    bool noExchange = false;
+    bool noLinks = false;
+    bool staleLinks = false;
+};
+
+const Emulated& TheEmulated() {
+    static const Emulated emulated = [] {
+        auto set = [](const char* name) {
+            const char* value = std::getenv(name);
+            return value && std::strcmp(value, "1") == 0;
+        };
+        Emulated e;
+        e.noLinks = set("ZKT_TEST_NO_LINKS");
+        e.noExchange = e.noLinks || set("ZKT_TEST_NO_EXCHANGE");
+        e.staleLinks = set("ZKT_TEST_STALE_LINKS");
+        return e;
+    }();
+    return emulated;
+}
+
 // Whether the file there may be replaced: a regular file whose owner may
 // write it, by its mode bits (root may write any file, yet a file the user
 // made read-only stays so), and that has one name only, as a file put in
@@ -460,9 +488,19 @@ bool FileReplaceable(const Target& target, std::string& why) {
                     "it belongs to " + UserName(st.st_uid) + ", and this user may not write it",
                     why);
     }
-    if (st.st_nlink > 1)
+    nlink_t links = st.st_nlink + (TheEmulated().staleLinks ? 1 : 0);
+    // A FUSE file system's count may be the kernel's of a moment ago (bindfs
+    // keeps the count a link and an unlink of the writer's own left for a
+    // second): the file system is asked again.
+    struct statx now;
+    if (links > 1 &&
+        statx(AT_FDCWD, target.path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC, STATX_NLINK,
+              &now) == 0 &&
+        (now.stx_mask & STATX_NLINK))
+        links = now.stx_nlink;
+    if (links > 1)
         return Fail(EMLINK,
-                    "it has " + std::to_string(st.st_nlink) +
+                    "it has " + std::to_string(links) +
                         " names (hard links), which a new file in its place would part; keep it "
                         "under one name (a symbolic link may give it another)",
                     why);
@@ -515,26 +553,53 @@ bool Holds(const std::string& path, const char* data, size_t size) {
 // at any moment in any thread.
 // A temporary exchanged with the file it replaces holds that file for a
 // moment, which may be another's that came meanwhile: swapping, it is no
-// temporary to remove.
-constexpr int kFree = 0, kFilling = 1, kHeld = 2, kSwapping = 3;
+// temporary to remove. A reserved slot holds the empty file that keeps a
+// new name for a moment (see ArriveReserved), removed only while it is
+// that file. A held one being removed is removing, then removed.
+constexpr int kFree = 0, kFilling = 1, kHeld = 2, kSwapping = 3, kReserved = 4, kRemoving = 5,
+              kRemoved = 6;
 struct TemporarySlot {
     std::atomic<int> state{kFree};
     char path[4097];
+    dev_t device = 0; // a reservation's
+    ino_t inode = 0;
 };
 static_assert(std::atomic<int>::is_always_lock_free);
 TemporarySlot gTemporaries[8];
 
+// Test hook: ZKT_TEST_HUNG_REMOVAL=FIFO has a stop signal's removal of a
+// temporary wait first on FIFO (opened for reading, which waits for a
+// writer), as one waits on a mount that stopped answering. Read before any
+// temporary is listed, as the handler may not read the environment.
+char gHungRemoval[4097];
+
+void ReadHungRemoval() {
+    static const bool read = [] {
+        const char* value = std::getenv("ZKT_TEST_HUNG_REMOVAL");
+        if (value && std::strlen(value) < sizeof gHungRemoval)
+            std::strcpy(gHungRemoval, value);
+        return true;
+    }();
+    (void)read;
+}
+
 // The slot that holds temp; null when every slot is taken (the temporary
 // is then written unlisted) or the path is longer than any slot.
-TemporarySlot* HoldTemporary(const std::string& temp) {
+TemporarySlot* HoldTemporary(const std::string& temp, int as = kHeld,
+                             const struct stat* reserved = nullptr) {
     if (temp.size() >= sizeof gTemporaries[0].path)
         return nullptr;
+    ReadHungRemoval();
     for (TemporarySlot& slot : gTemporaries) {
         int free = kFree;
         if (!slot.state.compare_exchange_strong(free, kFilling))
             continue;
         std::memcpy(slot.path, temp.c_str(), temp.size() + 1);
-        slot.state = kHeld;
+        if (reserved) {
+            slot.device = reserved->st_dev;
+            slot.inode = reserved->st_ino;
+        }
+        slot.state = as;
         return &slot;
     }
     return nullptr;
@@ -545,25 +610,31 @@ void FreeTemporary(TemporarySlot* slot) {
         slot->state = kFree;
 }
 
-// Test hook: ZKT_TEST_HOLD_WRITE="NAME:FIFO" holds the process's first
+// Test hooks: ZKT_TEST_HOLD_WRITE="NAME:FIFO" holds the process's first
 // write of a file named NAME once its temporary is written and closed,
-// before it takes the file's place, until FIFO (opened for reading, which
-// waits for a writer) reads to its end; so that a test shows what a second
-// writer or a stop signal meets there without a race.
-void HoldForTest(const std::string& target) {
-    static const std::string hold = [] {
-        const char* value = std::getenv("ZKT_TEST_HOLD_WRITE");
-        return std::string(value ? value : "");
-    }();
-    static std::atomic<bool> held{false};
-    const size_t colon = hold.find(':');
+// before it takes the file's place, and ZKT_TEST_HOLD_RESERVED alike once
+// a name is reserved (see ArriveReserved), until FIFO (opened for reading,
+// which waits for a writer) reads to its end; so that a test shows what a
+// second writer or a stop signal meets there without a race.
+void HoldForTest(const std::string& target, bool reserved = false) {
+    struct Hold {
+        std::string words;
+        std::atomic<bool> held{false};
+        explicit Hold(const char* variable) {
+            const char* value = std::getenv(variable);
+            words = value ? value : "";
+        }
+    };
+    static Hold write("ZKT_TEST_HOLD_WRITE"), reservation("ZKT_TEST_HOLD_RESERVED");
+    Hold& hold = reserved ? reservation : write;
+    const size_t colon = hold.words.find(':');
     const size_t slash = target.rfind('/');
     if (colon == std::string::npos ||
-        target.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, hold, 0,
+        target.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, hold.words, 0,
                        colon) != 0 ||
-        held.exchange(true))
+        hold.held.exchange(true))
         return;
-    const int fd = open(hold.c_str() + colon + 1, O_RDONLY | O_CLOEXEC);
+    const int fd = open(hold.words.c_str() + colon + 1, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;
     char byte;
@@ -572,22 +643,36 @@ void HoldForTest(const std::string& target) {
     close(fd);
 }
 
-// Puts temp in target's place: over the file there, or, for a new file,
-// only where no file of that name came meanwhile (EEXIST), so that of two
-// writers making one name the second finds the first's file.
-bool Arrive(const std::string& temp, const std::string& target, bool onlyNew) {
-    if (!onlyNew)
-        return std::rename(temp.c_str(), target.c_str()) == 0;
-    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    // A file system without the exclusive rename still refuses a link
-    // onto a name that is there.
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return false;
-    if (link(temp.c_str(), target.c_str()) != 0)
-        return false;
-    unlink(temp.c_str());
-    return true;
+bool Refused(int error) {
+    errno = error;
+    return false;
+}
+
+bool Exchange(const std::string& a, const std::string& b) {
+    if (TheEmulated().noExchange)
+        return Refused(EINVAL);
+    return renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+bool RenameNoReplace(const std::string& a, const std::string& b) {
+    if (TheEmulated().noLinks)
+        return Refused(access(b.c_str(), F_OK) == 0 ? EEXIST : EINVAL);
+    return renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+bool Link(const std::string& a, const std::string& b) {
+    if (TheEmulated().noLinks)
+        return Refused(EIO);
+    return link(a.c_str(), b.c_str()) == 0;
+}
+
+// Whether error is a file system's answer that it has not the call asked
+// (a rename's flag, a hard link) rather than the call's failure: FUSE file
+// systems answer EINVAL, ENOSYS or EIO (rclone, s3fs), others ENOTSUP or
+// EPERM. Where it is a failure, the way taken instead meets it too.
+bool Lacks(int error) {
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP ||
+           error == EPERM || error == EIO;
 }
 
 bool Is(const struct stat& st, const FileIdentity& file) {
@@ -599,19 +684,55 @@ bool IsAt(const std::string& path, const FileIdentity& file) {
     return lstat(path.c_str(), &st) == 0 && Is(st, file);
 }
 
-// Test hook: ZKT_TEST_NO_EXCHANGE=1 has the writer meet every file system
-// as one without the exchange of two names (NFS), for the way it takes
-// there.
-bool Exchange(const std::string& a, const std::string& b) {
-    static const bool none = [] {
-        const char* value = std::getenv("ZKT_TEST_NO_EXCHANGE");
-        return value && std::strcmp(value, "1") == 0;
-    }();
-    if (none) {
-        errno = EINVAL;
-        return false;
+// A file system with neither the exclusive rename nor hard links still
+// makes a file exclusively: the name is reserved by an empty file made
+// only where none is (EEXIST), and temp renamed over it. For that moment
+// the name holds an empty file, listed for a stop signal, which removes it.
+// False with errno and why.
+bool ArriveReserved(const std::string& temp, const std::string& target, std::string& why) {
+    static const char* const kLacks =
+        " (its file system has neither hard links nor a rename that keeps a name taken, "
+        "so the name is first reserved by an empty file)";
+    const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EEXIST ? false
+                               : Fail(errno, std::strerror(errno) + std::string(kLacks), why);
+    struct stat st = {};
+    const bool known = fstat(fd, &st) == 0;
+    close(fd);
+    TemporarySlot* slot = known ? HoldTemporary(target, kReserved, &st) : nullptr;
+    HoldForTest(target, true);
+    if (std::rename(temp.c_str(), target.c_str()) == 0) {
+        FreeTemporary(slot);
+        return true;
     }
-    return renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+    const int error = errno;
+    if (known && IsAt(target, FileIdentity{st.st_dev, st.st_ino}))
+        unlink(target.c_str());
+    FreeTemporary(slot);
+    return Fail(error, std::strerror(error) + std::string(kLacks), why);
+}
+
+// Puts temp in target's place: over the file there, or, for a new file,
+// only where no file of that name came meanwhile (EEXIST), so that of two
+// writers making one name the second finds the first's file. False with
+// errno, and why where the words are more than the system's.
+bool Arrive(const std::string& temp, const std::string& target, bool onlyNew, std::string& why) {
+    if (!onlyNew)
+        return std::rename(temp.c_str(), target.c_str()) == 0;
+    if (RenameNoReplace(temp, target))
+        return true;
+    // A file system without the exclusive rename still refuses a link
+    // onto a name that is there.
+    if (!Lacks(errno))
+        return false;
+    if (Link(temp, target)) {
+        unlink(temp.c_str());
+        return true;
+    }
+    if (!Lacks(errno))
+        return false;
+    return ArriveReserved(temp, target, why);
 }
 
 // Arrive over the file only, and over no other that took its place: the
@@ -630,18 +751,8 @@ bool ArriveOver(const std::string& temp, const std::string& target, const FileId
             slot->state = kHeld;
         return ok;
     };
-    auto kept = [&](const char* which, const std::string& where) {
-        return Fail(EBUSY,
-                    std::string("another file was moved onto it while it was saved, and yet "
-                                "another after that; ") +
-                        which + " is kept as " + where,
-                    why);
-    };
-    // Back where it was from aside, where no file took the name meanwhile.
-    auto putBack = [&](const std::string& aside) {
-        if (Arrive(aside, target, true))
-            return true;
-        return errno != EEXIST && std::rename(aside.c_str(), target.c_str()) == 0;
+    auto arriveNew = [&] {
+        return Arrive(temp, target, true, why) || (why.empty() ? Fail(errno, why) : false);
     };
     if (Exchange(temp, target)) {
         if (IsAt(temp, only)) {
@@ -650,44 +761,28 @@ bool ArriveOver(const std::string& temp, const std::string& target, const FileId
         }
         Exchange(temp, target);
         // Yet another file came between the two exchanges: temp holds it.
-        return listed(IsAt(temp, mine) ? Fail(EEXIST, why) : kept("the later", temp));
+        return listed(IsAt(temp, mine)
+                          ? Fail(EEXIST, why)
+                          : Fail(EBUSY,
+                                 "another file was moved onto it while it was saved, and yet "
+                                 "another after that; the later is kept as " +
+                                     temp,
+                                 why));
     }
     if (errno == ENOENT)
-        return listed(Arrive(temp, target, true) || Fail(errno, why));
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return listed(arriveNew());
+    if (!Lacks(errno))
         return listed(Fail(errno, why));
-    // A file system without the exchange (NFS): the file at the name is
-    // moved aside at once and looked at; only the one asked about is
-    // replaced, by a link that refuses a name taken meanwhile, and another
-    // is put back the same way. The name is empty for that moment.
-    const std::string aside = temp + ".was";
-    if (std::rename(target.c_str(), aside.c_str()) != 0)
-        return listed(errno == ENOENT ? Arrive(temp, target, true) || Fail(errno, why)
-                                      : Fail(errno, why));
-    if (IsAt(aside, only)) {
-        if (Arrive(temp, target, true)) {
-            unlink(aside.c_str());
-            return listed(true);
-        }
-        const int error = errno;
-        // A file that took the name in that moment is asked about in turn,
-        // in place of the one the yes was for.
-        if (error == EEXIST)
-            unlink(aside.c_str());
-        else if (!putBack(aside)) {
-            unlink(temp.c_str());
-            return listed(Fail(EBUSY,
-                               std::string(std::strerror(error)) +
-                                   "; the file there, which could not be put back, is kept as " +
-                                   aside,
-                               why));
-        }
-        return listed(Fail(error, why));
-    }
-    if (putBack(aside))
+    // A file system without the exchange (NFS, a cloud drive's FUSE mount):
+    // the file at the name is looked at and, where it is the one asked
+    // about, renamed over; a file moved onto the name in the moment between
+    // the two is replaced.
+    struct stat there;
+    if (lstat(target.c_str(), &there) != 0)
+        return listed(errno == ENOENT ? arriveNew() : Fail(errno, why));
+    if (!Is(there, only))
         return listed(Fail(EEXIST, why));
-    unlink(temp.c_str());
-    return listed(kept("the first", aside));
+    return listed(std::rename(temp.c_str(), target.c_str()) == 0 || Fail(errno, why));
 }
 
 // zkt_settings_replace, or zkt_settings_create where onlyNew, with the
@@ -745,7 +840,7 @@ bool ReplaceFile(const char* path, const char* data, size_t size, bool onlyNew, 
         HoldForTest(target.path);
     std::string arriveWhy;
     if (ok && !(only && !onlyNew ? ArriveOver(temp, target.path, *only, mine, slot, arriveWhy)
-                                 : Arrive(temp, target.path, onlyNew))) {
+                                 : Arrive(temp, target.path, onlyNew, arriveWhy))) {
         ok = false;
         error = errno;
     }
@@ -970,9 +1065,32 @@ extern "C" int zkt_settings_target(const char* path, char* target, size_t* targe
 }
 
 extern "C" void zkt_settings_remove_temporaries(void) {
-    for (TemporarySlot& slot : gTemporaries)
-        if (slot.state.load() == kHeld)
-            unlink(slot.path);
+    for (TemporarySlot& slot : gTemporaries) {
+        int state = slot.state.load();
+        if (state == kReserved) {
+            // Only while the name still holds the empty file that reserved it.
+            struct stat st;
+            if (lstat(slot.path, &st) == 0 && st.st_dev == slot.device && st.st_ino == slot.inode &&
+                st.st_size == 0)
+                unlink(slot.path);
+            continue;
+        }
+        if (state != kHeld || !slot.state.compare_exchange_strong(state, kRemoving))
+            continue;
+        if (gHungRemoval[0])
+            close(open(gHungRemoval, O_RDONLY | O_CLOEXEC));
+        unlink(slot.path);
+        state = kRemoving;
+        slot.state.compare_exchange_strong(state, kRemoved);
+    }
+}
+
+extern "C" void zkt_settings_temporaries_left(void (*each)(const char* path)) {
+    for (TemporarySlot& slot : gTemporaries) {
+        const int state = slot.state.load();
+        if (state == kHeld || state == kRemoving || state == kReserved)
+            each(slot.path);
+    }
 }
 
 extern "C" const char* zkt_fresh_user_options(void) {

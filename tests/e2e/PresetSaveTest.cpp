@@ -38,10 +38,14 @@ protected:
         return Home() + "/" + kTree + "/" + effect + "/";
     }
     // zkt-host [--plugins] WORDS... with the test's own settings folder.
-    EventRun Host(std::vector<std::string> words) {
+    // With fileSystem, the writer's emulation of one ("ZKT_TEST_NO_LINKS=1").
+    EventRun Host(std::vector<std::string> words, const std::string& fileSystem = "") {
         words.insert(words.begin(), {"--plugins", kDir});
-        const HostProcessEnd end = RunHostProcess(ZKT_TEST_HOST, words, {"ZKT_HOME=" + Home()},
-                                                  scratch / "out.txt", scratch / "err.txt");
+        std::vector<std::string> env = {"ZKT_HOME=" + Home()};
+        if (!fileSystem.empty())
+            env.push_back(fileSystem);
+        const HostProcessEnd end =
+            RunHostProcess(ZKT_TEST_HOST, words, env, scratch / "out.txt", scratch / "err.txt");
         return {end.code, ScratchFolder::Read(scratch / "out.txt"), end.err};
     }
     // How a save held by the hook ends, once released: asked questions
@@ -258,6 +262,38 @@ TEST_F(PresetSave, AFileAYesCouldNotReplaceIsRefusedUnasked) {
     fs::permissions(locked, fs::perms::owner_all, none);
 }
 
+// A yes over a preset on a mount whose kernel keeps a file's count of
+// links a moment (bindfs, after the link and unlink of the save that made
+// it; emulated, the first look counting one more): the file system is
+// asked again and the preset replaced. A file of two names is refused
+// there as anywhere.
+TEST_F(PresetSave, AYesOverAPresetJustMadeIsNotRefusedForALinkCountKeptAMoment) {
+    const std::string gamma = "ZKT Levels Gamma";
+    const std::string stale = "ZKT_TEST_STALE_LINKS=1";
+    auto save = [&](const std::string& value) {
+        return std::vector<std::string>{"event",          gamma,           "--set",
+                                        "Gamma=" + value, "--reply",       "file-dialog=1:made.zkp",
+                                        "--reply",        "message-box=6", "--click",
+                                        "1@30,22"};
+    };
+    const std::string file = Folder(gamma) + "made.zkp";
+    ASSERT_EQ(0, Host(save("2.2")).code);
+    const std::string first = ScratchFolder::Read(file);
+    const EventRun over = Host(save("0.5"), stale);
+    EXPECT_EQ(0, over.code) << over.err;
+    EXPECT_NE(first, ScratchFolder::Read(file));
+
+    const std::string other = scratch / "other-name.zkp";
+    fs::create_hard_link(file, other);
+    const std::string kept = ScratchFolder::Read(file);
+    const EventRun parted = Host(save("2.2"), stale);
+    EXPECT_EQ(1, parted.code) << parted.err;
+    EXPECT_EQ(1u, Count(parted.err,
+                        "Unable to write preset file. " + file + ": it has 2 names (hard links)"))
+        << parted.err;
+    EXPECT_EQ(kept, ScratchFolder::Read(file));
+}
+
 // A preset of another user's (root's, 0644) saved over by this user, whom
 // its mode does not let write it: refused unasked, naming whose it is, and
 // kept. Acted as nobody, by root only.
@@ -299,8 +335,11 @@ TEST_F(PresetSave, AnotherUsersPresetIsRefusedNamingItsOwner) {
 // the first held once its file is written, the second saves the name
 // meanwhile. The first then finds the name taken and asks, as a save onto
 // a file that is there does: unanswered, the second's preset stays and the
-// first says it is not made; on a yes the first's replaces it. No
-// temporary stays.
+// first says it is not made; on a yes the first's replaces it. Where the
+// file system has neither hard links nor the exclusive rename (a cloud
+// drive's mount), alike; and a first held with the name reserved by its
+// empty file has the second find the name taken and ask, unanswered not
+// made, the first's preset made. No temporary stays.
 TEST_F(PresetSave, TwoSavesOfOneNewNameMakeItOnceAndTheLaterAsks) {
     const std::string gamma = "ZKT Levels Gamma";
     auto words = [&](const std::string& value, const std::string& name,
@@ -318,19 +357,29 @@ TEST_F(PresetSave, TwoSavesOfOneNewNameMakeItOnceAndTheLaterAsks) {
     const std::string second = ScratchFolder::Read(Folder(gamma) + "second.zkp");
     ASSERT_NE(first, second);
 
+    const std::string noLinks = "ZKT_TEST_NO_LINKS=1";
     const struct {
         const char* what;
         std::string name;
         std::vector<std::string> replies;
         bool replaced;
+        std::string fileSystem; // its emulation
+        bool reserved;          // the first held once it reserved the name
     } cases[] = {
-        {"unanswered", "race1.zkp", {}, false},
-        {"answered yes", "race2.zkp", {"--reply", "message-box=6"}, true},
+        {"unanswered", "race1.zkp", {}, false, "", false},
+        {"answered yes", "race2.zkp", {"--reply", "message-box=6"}, true, "", false},
+        {"unanswered, no links", "race3.zkp", {}, false, noLinks, false},
+        {"answered yes, no links", "race4.zkp", {"--reply", "message-box=6"}, true, noLinks, false},
+        {"the name reserved", "race5.zkp", {}, false, noLinks, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string file = Folder(gamma) + c.name;
-        HeldWrite held(c.name, scratch / "hold");
+        HeldWrite held(c.name, scratch / "hold",
+                       c.reserved ? "ZKT_TEST_HOLD_RESERVED" : "ZKT_TEST_HOLD_WRITE");
+        std::vector<std::string> env = {"ZKT_HOME=" + Home(), held.Env()};
+        if (!c.fileSystem.empty())
+            env.push_back(c.fileSystem);
         const pid_t earlier = StartHostProcess(
             ZKT_TEST_HOST,
             [&] {
@@ -338,13 +387,22 @@ TEST_F(PresetSave, TwoSavesOfOneNewNameMakeItOnceAndTheLaterAsks) {
                 w.insert(w.begin(), {"--plugins", kDir});
                 return w;
             }(),
-            {"ZKT_HOME=" + Home(), held.Env()}, scratch / "held-out.txt", scratch / "held-err.txt");
+            env, scratch / "held-out.txt", scratch / "held-err.txt");
         ASSERT_TRUE(held.WaitHeld(earlier)) << ScratchFolder::Read(scratch / "held-err.txt");
-        ASSERT_FALSE(fs::exists(file));
-        const EventRun later = Host(words("0.5", c.name, {}));
+        ASSERT_EQ(c.reserved, fs::exists(file));
+        const EventRun later = Host(words("0.5", c.name, {}), c.fileSystem);
+        held.Release();
+        if (c.reserved) {
+            EXPECT_EQ(1, later.code) << later.err;
+            EXPECT_EQ(1u, Count(later.err, "Confirm Save As: " + file + " already exists"))
+                << later.err;
+            EXPECT_EQ(std::string::npos, later.out.find("renamed")) << later.out;
+            ExpectHeldSaveEnd(FinishHostProcess(earlier, scratch / "held-err.txt"), file, 0, true,
+                              first, first);
+            continue;
+        }
         EXPECT_EQ(0, later.code) << later.err;
         EXPECT_NE(std::string::npos, later.out.find("renamed 1 \"" + c.name + "\"")) << later.out;
-        held.Release();
         ExpectHeldSaveEnd(FinishHostProcess(earlier, scratch / "held-err.txt"), file, 1, c.replaced,
                           first, second);
     }
@@ -374,7 +432,8 @@ TEST_F(PresetSave, AYesReplacesOnlyTheFileItWasFor) {
     const std::string saved = ScratchFolder::Read(Folder(gamma) + "made.zkp");
     const std::string old = "OLD look\n", moved = "NEWER look, moved in\n";
 
-    // Each also where the file system cannot exchange two names (NFS).
+    // Each also where the file system cannot exchange two names (NFS), and
+    // where it has neither that nor hard links (a cloud drive's mount).
     const struct {
         const char* what;
         std::string name;
@@ -385,16 +444,22 @@ TEST_F(PresetSave, AYesReplacesOnlyTheFileItWasFor) {
         {"one yes", "one.zkp", true, 1},
         {"a yes to each", "each.zkp", true, 2},
     };
-    for (const bool exchange : {true, false})
+    const struct {
+        const char* what;
+        std::string emulated;
+    } fileSystems[] = {{"", ""},
+                       {", no exchange", "ZKT_TEST_NO_EXCHANGE=1"},
+                       {", no links", "ZKT_TEST_NO_LINKS=1"}};
+    for (const auto& system : fileSystems)
         for (const auto& c : cases) {
-            SCOPED_TRACE(c.what + std::string(exchange ? "" : ", no exchange"));
-            const std::string name = (exchange ? "" : "nx-") + c.name;
+            SCOPED_TRACE(c.what + std::string(system.what));
+            const std::string name = std::to_string(&system - fileSystems) + "-" + c.name;
             const std::string file = Folder(gamma) + name;
             std::ofstream(file) << old;
             HeldWrite held(name, scratch / "hold");
             std::vector<std::string> env = {"ZKT_HOME=" + Home(), held.Env()};
-            if (!exchange)
-                env.push_back("ZKT_TEST_NO_EXCHANGE=1");
+            if (!system.emulated.empty())
+                env.push_back(system.emulated);
             const pid_t child =
                 StartHostProcess(ZKT_TEST_HOST, words(name, c.yeses), env, scratch / "held-out.txt",
                                  scratch / "held-err.txt");

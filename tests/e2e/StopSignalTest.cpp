@@ -1026,17 +1026,19 @@ TEST(StopSignal, ARunWaitingOnAFullPipeEndsWithinTheBoundOrAtTheSecondSignal) {
 // Every signal whose default ends the process, while a preset save or a
 // dialog's options write is held with its temporary written, before it
 // takes the file's place: the process ends by the signal, the temporary
-// removed and the file as it was.
+// removed and the file as it was. So too a new preset's save where the
+// file system has no hard links, held with the name reserved by its empty
+// file: that file is removed as well, the name left free.
 TEST(StopSignal, ASignalDuringASettingsWriteRemovesItsTemporary) {
     ScratchFolder scratch;
     const std::string home = scratch / "home";
     const std::string presets = home + "/ZKT Presets 3.0 AE/ZKT Twirl";
     const std::string options = "VornakFX ZKT.ini";
-    auto save = [](const std::string& angle) {
+    auto save = [](const std::string& angle, const std::string& name = "keep.zkp") {
         return std::vector<std::string>{"--plugins", kDir,
                                         "event",     "ZKT Twirl",
                                         "--set",     "Twirl Angle=" + angle,
-                                        "--reply",   "file-dialog=1:keep.zkp",
+                                        "--reply",   "file-dialog=1:" + name,
                                         "--reply",   "message-box=6",
                                         "--click",   "1@30,22"};
     };
@@ -1048,6 +1050,7 @@ TEST(StopSignal, ASignalDuringASettingsWriteRemovesItsTemporary) {
         const char* what;
         std::vector<std::string> words;
         std::string folder, name;
+        std::string hook = "ZKT_TEST_HOLD_WRITE", fileSystem = "";
     } writes[] = {
         {"a save over a preset", save("77"), presets, "keep.zkp"},
         {"an options dialog's write",
@@ -1055,6 +1058,8 @@ TEST(StopSignal, ASignalDuringASettingsWriteRemovesItsTemporary) {
           "dialog=1"},
          home,
          options},
+        {"a new preset, its name reserved", save("77", "new.zkp"), presets, "new.zkp",
+         "ZKT_TEST_HOLD_RESERVED", "ZKT_TEST_NO_LINKS=1"},
     };
     // Ctrl-C, a job's kill, a closed terminal, Ctrl-\, a farm's CPU limit,
     // a closed pipe and the others a script or a tool may send.
@@ -1069,11 +1074,14 @@ TEST(StopSignal, ASignalDuringASettingsWriteRemovesItsTemporary) {
         for (const auto& c : writes) {
             SCOPED_TRACE(std::string(c.what) + ", signal " + std::to_string(signal));
             const std::string file = c.folder + "/" + c.name;
+            const bool made = fs::exists(file);
             const std::string before = ScratchFolder::Read(file);
-            ASSERT_FALSE(before.empty());
-            HeldWrite held(c.name, scratch / "hold");
-            const pid_t child = StartHostProcess(ZKT_TEST_HOST, c.words,
-                                                 {"ZKT_HOME=" + home, held.Env()}, out, err);
+            ASSERT_TRUE(!made || !before.empty());
+            HeldWrite held(c.name, scratch / "hold", c.hook);
+            std::vector<std::string> env = {"ZKT_HOME=" + home, held.Env()};
+            if (!c.fileSystem.empty())
+                env.push_back(c.fileSystem);
+            const pid_t child = StartHostProcess(ZKT_TEST_HOST, c.words, env, out, err);
             ASSERT_TRUE(held.WaitHeld(child)) << ScratchFolder::Read(err);
             auto temporaries = [&] {
                 std::vector<std::string> found;
@@ -1087,9 +1095,66 @@ TEST(StopSignal, ASignalDuringASettingsWriteRemovesItsTemporary) {
             const HostProcessEnd end = FinishHostProcess(child, err);
             EXPECT_EQ(signal, end.signal) << "exit " << end.code << ": " << end.err;
             EXPECT_TRUE(temporaries().empty());
+            EXPECT_EQ(made, fs::exists(file));
             EXPECT_EQ(before, ScratchFolder::Read(file));
         }
     setrlimit(RLIMIT_CORE, &core);
+}
+
+// A signal whose removal of a preset save's temporary does not return (as
+// on a mount that stopped answering; the writer's hook has the removal
+// wait on a FIFO no one opens): the process still ends by the signal, the
+// temporary left and named as one a hard kill leaves, the file as it was.
+TEST(StopSignal, ASignalWhoseCleanUpWaitsStillEndsTheProcessNamingWhatIsLeft) {
+    ScratchFolder scratch;
+    const std::string home = scratch / "home";
+    const std::string presets = home + "/ZKT Presets 3.0 AE/ZKT Twirl";
+    auto save = [](const std::string& angle) {
+        return std::vector<std::string>{"--plugins", kDir,
+                                        "event",     "ZKT Twirl",
+                                        "--set",     "Twirl Angle=" + angle,
+                                        "--reply",   "file-dialog=1:keep.zkp",
+                                        "--reply",   "message-box=6",
+                                        "--click",   "1@30,22"};
+    };
+    const std::string out = scratch / "out.txt", err = scratch / "err.txt";
+    ASSERT_EQ(0, RunHostProcess(ZKT_TEST_HOST, save("33"), {"ZKT_HOME=" + home}, out, err).code);
+    const std::string file = presets + "/keep.zkp";
+    const std::string before = ScratchFolder::Read(file);
+    const std::string hung = scratch / "hung";
+    ASSERT_EQ(0, mkfifo(hung.c_str(), 0600));
+    for (int signal : {SIGTERM, SIGUSR1}) {
+        SCOPED_TRACE("signal " + std::to_string(signal));
+        HeldWrite held("keep.zkp", scratch / "hold");
+        const pid_t child = StartHostProcess(
+            ZKT_TEST_HOST, save("77"),
+            {"ZKT_HOME=" + home, held.Env(), "ZKT_TEST_HUNG_REMOVAL=" + hung}, out, err);
+        ASSERT_TRUE(held.WaitHeld(child)) << ScratchFolder::Read(err);
+        std::vector<std::string> temporaries;
+        for (const std::string& name : Entries(presets))
+            if (name.rfind("keep.zkp.tmp.", 0) == 0)
+                temporaries.push_back(name);
+        ASSERT_EQ(1u, temporaries.size());
+        kill(child, signal);
+        int status = 0;
+        for (int i = 0; i < 2000 && waitpid(child, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (waitpid(child, &status, WNOHANG) == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            FAIL() << "still running 20 s after the signal";
+        }
+        const std::string said = ScratchFolder::Read(err);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+            << "wait status " << status << ": " << said;
+        EXPECT_NE(std::string::npos,
+                  said.find("zkt-host: its temporary file " + presets + "/" + temporaries[0] +
+                            " may be left (its file system did not answer; it can be deleted)\n"))
+            << said;
+        EXPECT_TRUE(fs::exists(presets + "/" + temporaries[0]));
+        fs::remove(presets + "/" + temporaries[0]);
+        EXPECT_EQ(before, ScratchFolder::Read(file));
+    }
 }
 
 } // namespace

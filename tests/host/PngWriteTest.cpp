@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -251,6 +252,89 @@ TEST(PngOutput, ATemporaryThatCannotBeRemovedIsNamed) {
         fs::remove(added[0]);
     }
     fs::remove_all(folder);
+}
+
+// The folder moved away at the given ask of the writer (to FOLDER.old),
+// made read-only there when asked; the write stops there when told to.
+std::string gMovedFolder;
+bool gLockWhenMoved = false;
+bool MoveAtAsk() {
+    if (++gStopAsks != gStopAt)
+        return false;
+    rename(gMovedFolder.c_str(), (gMovedFolder + ".old").c_str());
+    if (gLockWhenMoved)
+        chmod((gMovedFolder + ".old").c_str(), 0555);
+    return gStopWhenLocked;
+}
+
+// A frame whose folder is moved away while it is written (a stop at the
+// first row; the rename after the last ask, which finds no folder at the
+// name): its temporary is removed where it is, in the moved folder, or,
+// where that folder cannot be written, named there. The earlier file is
+// kept, moved with its folder.
+TEST(PngOutput, AFrameWhoseFolderIsMovedAwayRemovesItsTemporaryWhereItIs) {
+    const fs::path folder = fs::path(::testing::TempDir()) / "zkt-png-moved";
+    const fs::path moved = folder.string() + ".old";
+    const uid_t uid = geteuid() == 0 ? 65534 : 0;
+    const std::string path = (folder / "frame.png").string();
+    const Frame earlier(8, 1), frame(96, 2);
+    std::string error;
+    gStopAsks = 0;
+    gStopAt = 0;
+    AskedStops stopAtAsk(StopAtAsk);
+    fs::create_directories(folder);
+    ASSERT_TRUE(PngFrame::Write(path, frame.world, error, &stopAtAsk)) << error;
+    const int asks = gStopAsks;
+    gMovedFolder = folder.string();
+    const struct {
+        int at;
+        bool stop, locked;
+        std::string said;
+    } cases[] = {
+        {2, true, false, "stopped writing " + path + " at a signal; the frame is not written"},
+        {asks, false, false, "cannot write " + path + ": " + std::strerror(ENOENT)},
+        {2, true, true, "stopped writing " + path + " at a signal; the frame is not written"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.at) + (c.locked ? ", locked" : ""));
+        if (c.locked && uid && !OthersReach(folder)) {
+            std::cout << "skipped: nobody cannot reach " << folder << "\n";
+            continue;
+        }
+        fs::remove_all(folder);
+        fs::remove_all(moved);
+        fs::create_directories(folder);
+        ASSERT_TRUE(PngFrame::Write(path, earlier.world, error)) << error;
+        const std::string kept = Bytes(path);
+        if (c.locked && uid) {
+            ASSERT_EQ(0, chown(folder.c_str(), uid, uid));
+            ASSERT_EQ(0, chown(path.c_str(), uid, uid));
+        }
+        gStopAsks = 0;
+        gStopAt = c.at;
+        gStopWhenLocked = c.stop;
+        gLockWhenMoved = c.locked;
+        const Outcome o = WriteInChild(path, frame.world, 0, MoveAtAsk, c.locked ? uid : 0);
+        chmod(moved.c_str(), 0755);
+        EXPECT_FALSE(o.written);
+        EXPECT_FALSE(fs::exists(folder));
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(moved))
+            if (entry.path().filename() != "frame.png")
+                left.push_back(entry.path().string());
+        if (c.locked) {
+            ASSERT_EQ(1u, left.size()) << o.error;
+            EXPECT_EQ(c.said + "; its temporary file " + left[0] +
+                          " is left (it cannot be removed: " + std::strerror(EACCES) + ")",
+                      o.error);
+        } else {
+            EXPECT_TRUE(left.empty()) << left[0];
+            EXPECT_EQ(c.said, o.error);
+        }
+        EXPECT_EQ(kept, Bytes((moved / "frame.png").string()));
+    }
+    fs::remove_all(folder);
+    fs::remove_all(moved);
 }
 
 TEST(PngOutput, AFolderThatIsNotThereIsNamedWithTheSystemsReason) {

@@ -101,7 +101,11 @@ inline HostProcessEnd RunHostProcess(const std::string& host, std::vector<std::s
 // a signal meets at that moment.
 class HeldWrite {
 public:
-    HeldWrite(const std::string& name, const std::string& fifo) : fName(name), fFifo(fifo) {
+    // hook: ZKT_TEST_HOLD_RESERVED holds a new name once its empty file
+    // reserves it, where the file system has no hard links.
+    HeldWrite(const std::string& name, const std::string& fifo,
+              const std::string& hook = "ZKT_TEST_HOLD_WRITE")
+        : fName(name), fFifo(fifo), fHook(hook) {
         fMade = mkfifo(fifo.c_str(), 0600) == 0;
     }
     ~HeldWrite() {
@@ -111,7 +115,7 @@ public:
     HeldWrite(const HeldWrite&) = delete;
     HeldWrite& operator=(const HeldWrite&) = delete;
 
-    std::string Env() const { return "ZKT_TEST_HOLD_WRITE=" + fName + ":" + fFifo; }
+    std::string Env() const { return fHook + "=" + fName + ":" + fFifo; }
     // Waits until the child holds its write (it opens the FIFO then); false
     // when it ends first.
     bool WaitHeld(pid_t child) {
@@ -135,7 +139,7 @@ public:
     }
 
 private:
-    std::string fName, fFifo;
+    std::string fName, fFifo, fHook;
     bool fMade = false;
     int fHolder = -1;
 };

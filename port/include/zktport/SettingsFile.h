@@ -45,8 +45,9 @@ int zkt_settings_replace(const char* path, const void* data, size_t size);
 // one is written (another process's save), nothing is written and the
 // answer is 0 with errno EEXIST, not noted as a failure; the new file
 // arrives by a rename that refuses an existing name (or a link, where the
-// file system has no such rename), so that of two writers of one new name
-// only one makes it.
+// file system has no such rename, or where it has no links either a
+// rename over an empty file made only where no file is), so that of two
+// writers of one new name only one makes it.
 int zkt_settings_create(const char* path, const void* data, size_t size);
 
 // Where zkt_settings_replace writes path and whether it may, as it looks
@@ -59,10 +60,17 @@ int zkt_settings_target(const char* path, char* target, size_t* targetSize, char
                         size_t* whySize);
 
 // Removes the temporaries the writers above hold at this moment, for a
-// stop signal's handler before the process ends (async-signal-safe). A
-// process ended by SIGKILL leaves its temporary, NAME.tmp.PID.N beside
-// the file, which may be deleted.
+// stop signal's handler before the process ends (async-signal-safe), and
+// the empty file that reserves a new name on a file system without hard
+// links while it is there. A process ended by SIGKILL leaves its
+// temporary, NAME.tmp.PID.N beside the file (and there such an empty
+// file at the name), which may be deleted.
 void zkt_settings_remove_temporaries(void);
+// Calls each with the path of every temporary (or reserving file) not
+// removed yet, the one being removed too: what a removal that does not
+// return (a mount that stopped answering) leaves. Async-signal-safe where
+// each is.
+void zkt_settings_temporaries_left(void (*each)(const char* path));
 
 // The user options a settings folder starts with, as a host's installer
 // leaves them: the hardware was tested (3 1), 256 MiB of texture memory
