@@ -259,6 +259,8 @@ TEST(CutPlugin, AnEngineCutShortIsRefusedInWordsUnderEveryCommand) {
             // What the loader passes over where LD_LIBRARY_PATH names it,
             // taking the whole engine beside the plug-ins.
             bool passedOver;
+            // Of another build: named with its folder, and what to do.
+            bool anotherBuild = false;
         } cases[] = {
             {[&] {
                  scratch.Write(dir + "libzkt3engine8.so", engine8.substr(0, 3000000));
@@ -297,17 +299,22 @@ TEST(CutPlugin, AnEngineCutShortIsRefusedInWordsUnderEveryCommand) {
                  put("libzkt3engine16.so", without(engine16, "_ZN3zkt5bpc1610ShellLayerD1Ev"));
              },
              "of another build: it lacks zkt::bpc8::ShellLayer::~ShellLayer()",
-             "of another build: it lacks zkt::bpc16::ShellLayer::~ShellLayer()", false},
+             "of another build: it lacks zkt::bpc16::ShellLayer::~ShellLayer()", false, true},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.twirl);
             if (byLibraryPath && c.passedOver)
                 continue;
             c.make();
+            const std::string tail = !c.anotherBuild
+                                         ? where
+                                         : (where.empty() ? " (in " + plugins + ")" : where) +
+                                               ": an update may have been cut short: finish it, or "
+                                               "install afresh";
             const std::string twirl =
-                "zkt-host: ZKT Twirl.ab8 needs libzkt3engine8.so, which is " + c.twirl + where;
+                "zkt-host: ZKT Twirl.ab8 needs libzkt3engine8.so, which is " + c.twirl + tail;
             const std::string tritone =
-                "zkt-host: ZKT Tritone.aex needs libzkt3engine16.so, which is " + c.tritone + where;
+                "zkt-host: ZKT Tritone.aex needs libzkt3engine16.so, which is " + c.tritone + tail;
             const HostProcessEnd list = RunHost(scratch, plugins, {"list"}, libraryPath);
             EXPECT_EQ(1, list.code) << list.err;
             EXPECT_EQ(tritone + "; it cannot be loaded\n" + twirl + "; it cannot be loaded\n",
