@@ -82,8 +82,10 @@ std::optional<std::string> ModuleProblem(const std::string& path) {
 }
 
 PluginModule::PluginModule(const std::string& path) : fPath(path), fPipl(ReadPluginPipl(path)) {
-    if (const std::optional<std::string> twin = TwinBuildProblem(path)) {
-        fError = *twin;
+    // Of another build, the plug-in is named before its twin.
+    std::optional<std::string> build = Words(zkt_module_build_problem, path);
+    if (build || (build = TwinBuildProblem(path))) {
+        fError = *build;
         return;
     }
     fHandle = zkt_module_open(path.c_str());
