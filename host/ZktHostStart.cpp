@@ -182,10 +182,21 @@ int main(int, char** argv) {
     check.build = build.empty() ? zktport::OwnBuildIdentity() : build;
     check.buildOf = build.empty() ? "zkt-host" : ZKT_HOST_PROGRAM;
     std::vector<std::string> load;
-    std::string problem = zktport::ModuleProblem(program.c_str(), load, check);
+    std::string problem;
+    // The program alone of another build (copied in over an install): it is
+    // the file named, not the library beside it.
+    const std::string ours = zktport::OwnBuildIdentity();
+    const std::string port = zktport::LibraryFileFor(program.c_str(), ZKT_HOST_PLATFORM_LIBRARY);
+    if (!build.empty() && build != ours && !port.empty() && zktport::BuildIdentityOf(port) == ours)
+        problem = ZKT_HOST_PROGRAM " is of another build than zkt-host and " +
+                  std::string(ZKT_HOST_PLATFORM_LIBRARY) + " (in " +
+                  zktport::ShownFolder(zktport::FolderOfFile(program)) + ")" +
+                  zktport::kAnotherBuildAdvice;
+    if (problem.empty())
+        problem = zktport::ModuleProblem(program.c_str(), load, check);
     if (problem.empty())
         problem = EngineProblem(program, check, load);
-    if (problem.empty() && check.build != zktport::OwnBuildIdentity())
+    if (problem.empty() && check.build != ours)
         problem = "zkt-host is of another build than " ZKT_HOST_PROGRAM " (in " +
                   zktport::ShownFolder(starts[0]) + ")" + zktport::kAnotherBuildAdvice;
     if (!problem.empty()) {

@@ -535,8 +535,7 @@ TEST(Install, FilesOfTwoBuildsSideBySideAreRefusedInWords) {
         {"the program alone",
          {"lib/zkt/zkt-host.bin"},
          {},
-         "zkt-host needs libzktport.so, which is of another build than zkt-host.bin (in F)" +
-             kUpdate},
+         "zkt-host.bin is of another build than zkt-host and libzktport.so (in F)" + kUpdate},
         {"the platform library alone",
          {"lib/zkt/libzktport.so"},
          {},
