@@ -231,16 +231,27 @@ const std::string& OwnBuildName() {
 }
 
 // Why the file is of no build the check takes, in words that follow its
-// name: another build than the check's, or none where it must bear one;
-// empty when it fits.
-std::string BuildProblem(const std::string& path, const ModuleCheck& check, bool mustBear) {
+// name: another build than the check's, or none where mustBear says it
+// must bear one; empty when it fits.
+std::string BuildProblem(const std::string& path, const ModuleCheck& check,
+                         bool (*mustBear)(const std::string&)) {
     const std::string build = check.build.empty() ? OwnBuildIdentity() : check.build;
     const std::string bears = BuildIdentityOf(path);
-    if (bears == build || (bears.empty() && !mustBear))
+    if (bears == build || (bears.empty() && !mustBear(path)))
         return std::string();
     const std::string of = check.buildOf.empty() ? OwnBuildName() : check.buildOf;
     return bears.empty() ? "bears no build identity, unlike " + of
                          : "is of another build than " + of;
+}
+
+// ModuleBuildProblem's words for a file whose bytes the check took.
+std::string OwnBuildWords(const char* path, const ModuleCheck& check) {
+    const std::string build = BuildProblem(path, check, TakesOwnSymbols);
+    if (build.empty())
+        return build;
+    const char* slash = std::strrchr(path, '/');
+    return std::string(slash ? slash + 1 : path) + " " + build + " (in " +
+           ShownFolder(FolderOfFile(path)) + ")" + kAnotherBuildAdvice;
 }
 
 } // namespace
@@ -354,7 +365,9 @@ std::string NeedsProblem(const std::string& path, std::set<std::string>& seen,
             !loaded.empty() || LoadedObject(name.c_str(), false, &loaded)) {
             if (const std::string misfit = LibraryMisfit(path, name, loaded); !misfit.empty()) {
                 anotherBuild = true;
-                return "needs " + name + ", which " + misfit + FolderWords(loaded, false, check);
+                ModuleCheck named = check;
+                named.nameFolders = true;
+                return "needs " + name + ", which " + misfit + FolderWords(loaded, false, named);
             }
             continue;
         }
@@ -382,7 +395,7 @@ std::string NeedsProblem(const std::string& path, std::set<std::string>& seen,
         // Of another build, it is named with its folder whoever checks.
         bool build = false;
         if (problem.empty() && first) {
-            problem = BuildProblem(found.file, check, IsOwnLibrary(found.file));
+            problem = BuildProblem(found.file, check, IsOwnLibrary);
             build = !problem.empty();
         }
         if (problem.empty()) {
@@ -417,7 +430,7 @@ std::string ModuleProblem(const char* path, std::vector<std::string>& load,
     if (const std::string problem = FileProblem(path); !problem.empty())
         return file + " " + problem +
                (check.nameFolders ? " (in " + ShownFolder(FolderOfFile(path)) + ")" : "");
-    if (const std::string build = ModuleBuildProblem(path, check); !build.empty())
+    if (const std::string build = OwnBuildWords(path, check); !build.empty())
         return build;
     std::set<std::string> seen = {path};
     bool anotherBuild = false;
@@ -432,12 +445,7 @@ std::string ModuleBuildProblem(const char* path, const ModuleCheck& check) {
     struct stat st;
     if (!path || stat(path, &st) != 0 || !FileProblem(path).empty())
         return std::string();
-    const std::string build = BuildProblem(path, check, TakesOwnSymbols(path));
-    if (build.empty())
-        return build;
-    const char* slash = std::strrchr(path, '/');
-    return std::string(slash ? slash + 1 : path) + " " + build + " (in " +
-           ShownFolder(FolderOfFile(path)) + ")" + kAnotherBuildAdvice;
+    return OwnBuildWords(path, check);
 }
 
 std::string ShownFolder(const std::string& folder) {
