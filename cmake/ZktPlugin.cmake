@@ -62,12 +62,53 @@ function(zkt_symbol_versions target)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${ZKT_SYMBOL_VERSIONS}")
 endfunction()
 
+# The build identity every file of the build carries: the program, its
+# start, libzktport, the engines and each plug-in and twin. One tiny object
+# holds it, written again by every build only when the sources or the
+# configuration changed (ZktBuildIdentity.cmake), so that an edit relinks
+# the modules but compiles nothing more; the module check reads it from a
+# file's "zkt_build" section without loading the file.
+set(ZKT_BUILD_IDENTITY_SOURCE "${CMAKE_BINARY_DIR}/generated/ZktBuildIdentity.c")
+set(ZKT_BUILD_CONFIGURATION "${CMAKE_BINARY_DIR}/generated/ZktBuildConfiguration.txt")
+add_custom_target(zkt_build_identity_source
+    COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${CMAKE_SOURCE_DIR}"
+            "-DCONFIGURATION=${ZKT_BUILD_CONFIGURATION}" "-DOUTPUT=${ZKT_BUILD_IDENTITY_SOURCE}"
+            -P "${CMAKE_CURRENT_LIST_DIR}/ZktBuildIdentity.cmake"
+    BYPRODUCTS "${ZKT_BUILD_IDENTITY_SOURCE}" VERBATIM)
+add_library(zktport_build STATIC "${ZKT_BUILD_IDENTITY_SOURCE}")
+add_dependencies(zktport_build zkt_build_identity_source)
+
+# The configuration the identity covers: every option set in the cache and
+# the compilers, written once everything is configured.
+function(zkt_write_build_configuration)
+    set(text "${CMAKE_C_COMPILER_ID} ${CMAKE_C_COMPILER_VERSION} ${CMAKE_CXX_COMPILER_ID} ")
+    string(APPEND text "${CMAKE_CXX_COMPILER_VERSION}\n")
+    get_cmake_property(names CACHE_VARIABLES)
+    list(SORT names)
+    foreach(name ${names})
+        get_property(type CACHE "${name}" PROPERTY TYPE)
+        if(NOT type STREQUAL "INTERNAL" AND NOT type STREQUAL "STATIC")
+            string(APPEND text "${name}=${${name}}\n")
+        endif()
+    endforeach()
+    file(WRITE "${ZKT_BUILD_CONFIGURATION}" "${text}")
+endfunction()
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL zkt_write_build_configuration)
+
+# Makes target carry the build identity.
+function(zkt_build_identity target)
+    target_link_libraries(${target} PRIVATE zktport_build)
+    target_link_options(${target} PRIVATE "LINKER:-u,zkt_build_identity")
+endfunction()
+
 # Links the module start-up (port/startup): registers the module's resources
-# and calls its DllMain after its static initialisers. Called last, so that
+# and calls its DllMain after its static initialisers, and the build
+# identity. Called last, so that
 # the start-up object follows everything else the module links.
 function(zkt_module_startup target)
     target_link_libraries(${target} PRIVATE zktport_startup)
     target_link_options(${target} PRIVATE "LINKER:-u,zkt_module_startup_anchor")
+    zkt_build_identity(${target})
 endfunction()
 
 function(zkt_plugin_target target bpc output_name suffix dir rpath)

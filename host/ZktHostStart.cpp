@@ -7,7 +7,6 @@
 #include "LibrarySearch.h"
 #include "ModuleCheck.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -45,31 +45,73 @@ void Tell(const std::string& words) {
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-std::string OwnFolder() {
+// The entries of a list with ':' between them; an empty one stays.
+std::vector<std::string> Entries(const std::string& list) {
+    std::vector<std::string> entries;
+    for (size_t begin = 0; begin <= list.size();) {
+        const size_t end = std::min(list.find(':', begin), list.size());
+        entries.push_back(list.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return entries;
+}
+
+std::string OwnFile() {
     char buffer[4096];
     const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0)
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
+
+// The folder of the path this start was run by, when that path leads to
+// its file: a link's own folder (P/bin of P/bin -> ../store/bin-14.0), for
+// a bare name the PATH entry that finds it; empty when none does.
+std::string StartedFolder(const char* argv0, const std::string& own) {
+    struct stat self, st;
+    if (!argv0 || !*argv0 || stat(own.c_str(), &self) != 0)
         return std::string();
-    return zktport::FolderOfFile(std::string(buffer, static_cast<size_t>(n)));
+    const auto leadsHere = [&](const std::string& file) {
+        return stat(file.c_str(), &st) == 0 && st.st_dev == self.st_dev && st.st_ino == self.st_ino;
+    };
+    // A relative folder from the shell's working folder as it names it
+    // (PWD), which may lie behind a link as well.
+    const auto fromShell = [](const std::string& folder) {
+        struct stat shell, here;
+        const char* pwd = std::getenv("PWD");
+        if (folder[0] == '/' || !pwd || *pwd != '/' || stat(pwd, &shell) != 0 ||
+            stat(".", &here) != 0 || shell.st_dev != here.st_dev || shell.st_ino != here.st_ino)
+            return folder;
+        return std::string(pwd) + "/" + folder;
+    };
+    const std::string name = argv0;
+    if (name.find('/') != std::string::npos)
+        return leadsHere(name) ? fromShell(zktport::FolderOfFile(name)) : std::string();
+    const char* path = std::getenv("PATH");
+    for (const std::string& entry : Entries(path ? path : "")) {
+        const std::string folder = entry.empty() ? "." : entry;
+        if (leadsHere(folder + "/" + name))
+            return fromShell(folder);
+    }
+    return std::string();
 }
 
 // The folders the program may lie in, in order, from ZKT_HOST_PROGRAM_FOLDERS
-// (relative to this program's own folder).
-std::vector<std::string> ProgramFolders(const std::string& here) {
+// (relative to a folder this start lies in): first from the folder it was
+// run by, then from its own file's.
+std::vector<std::string> ProgramFolders(const std::vector<std::string>& starts) {
     std::vector<std::string> folders;
-    const std::string list = ZKT_HOST_PROGRAM_FOLDERS;
-    for (size_t begin = 0; begin <= list.size();) {
-        const size_t end = std::min(list.find(':', begin), list.size());
-        folders.push_back(zktport::ShownFolder(here + "/" + list.substr(begin, end - begin)));
-        begin = end + 1;
-    }
+    for (const std::string& here : starts)
+        for (const std::string& entry : Entries(ZKT_HOST_PROGRAM_FOLDERS)) {
+            const std::string folder = zktport::ShownFolder(here + "/" + entry);
+            if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+                folders.push_back(folder);
+        }
     return folders;
 }
 
 // The program's file in the first folder that holds one by its name (a
 // FIFO too, for the check to refuse); empty, with the words, when none.
-std::string FindProgram(const std::string& here, std::string& words) {
-    const std::vector<std::string> folders = ProgramFolders(here);
+std::string FindProgram(const std::vector<std::string>& starts, std::string& words) {
+    const std::vector<std::string> folders = ProgramFolders(starts);
     std::vector<std::string> there;
     for (const std::string& folder : folders) {
         const std::string file = folder + "/" ZKT_HOST_PROGRAM;
@@ -85,34 +127,26 @@ std::string FindProgram(const std::string& here, std::string& words) {
     return std::string();
 }
 
-// The engines beside the program are loaded with the libraries of ours it
-// takes: one that does not fit them ("libzkt3engine8.so needs
-// libzktport.so, which is of another build: ...") is told before anything
-// runs as well; empty when all fit.
-std::string EngineMisfit(const std::string& program, const std::vector<std::string>& load) {
+// The engines beside the program, which its plug-ins load, checked as the
+// program is: cut short, empty, missing, of another build or not fitting
+// libzktport ("libzkt3engine8.so needs libzktport.so, which is of another
+// build: ..."), told before anything runs, --version too; empty when all
+// may load. load: the libraries the program takes, loaded before them.
+std::string EngineProblem(const std::string& program, const zktport::ModuleCheck& programCheck,
+                          const std::vector<std::string>& load) {
     const std::string folder = zktport::FolderOfFile(program);
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return std::string();
-    std::vector<std::string> names;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0)
-            names.push_back(name);
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
+    zktport::ModuleCheck check = programCheck;
+    check.name.clear();
+    check.loaded = load;
+    for (const std::string& name : Entries(ZKT_HOST_ENGINES)) {
         const std::string file = folder + "/" + name;
-        for (const std::string& library : load) {
-            const std::string needed = library.substr(library.rfind('/') + 1);
-            if (needed == name)
-                continue;
-            if (const std::string misfit = zktport::LibraryMisfit(file, needed, library);
-                !misfit.empty())
-                return name + " needs " + needed + ", which " + misfit + " (in " +
-                       zktport::ShownFolder(zktport::FolderOfFile(library)) + ")";
-        }
+        std::vector<std::string> engineLoad;
+        const std::string problem = zktport::ModuleProblem(file.c_str(), engineLoad, check);
+        if (!problem.empty())
+            return problem;
+        struct stat st;
+        if (lstat(file.c_str(), &st) != 0)
+            return name + " is missing from " + zktport::ShownFolder(folder);
     }
     return std::string();
 }
@@ -120,13 +154,18 @@ std::string EngineMisfit(const std::string& program, const std::vector<std::stri
 } // namespace
 
 int main(int, char** argv) {
-    const std::string here = OwnFolder();
-    if (here.empty()) {
+    const std::string own = OwnFile();
+    if (own.empty()) {
         Tell(std::string("cannot find its own file (/proc/self/exe): ") + std::strerror(errno));
         return 1;
     }
+    const std::string started = StartedFolder(argv[0], own);
+    std::vector<std::string> starts;
+    if (!started.empty())
+        starts.push_back(started);
+    starts.push_back(zktport::FolderOfFile(own));
     std::string words;
-    const std::string program = FindProgram(here, words);
+    const std::string program = FindProgram(starts, words);
     if (program.empty()) {
         Tell(words);
         return 1;
@@ -134,14 +173,34 @@ int main(int, char** argv) {
     // The loader searches for the program's libraries by its run path and
     // its $ORIGIN, not this start's.
     zktport::SearchForProgram(program);
+    // The program's libraries and engines must be of its build, and so
+    // must this start; one that bears none is held to the start's.
+    const std::string build = zktport::BuildIdentityOf(program);
     zktport::ModuleCheck check;
     check.name = "zkt-host";
     check.nameFolders = true;
+    check.build = build.empty() ? zktport::OwnBuildIdentity() : build;
+    check.buildOf = build.empty() ? "zkt-host" : ZKT_HOST_PROGRAM;
     std::vector<std::string> load;
-    const std::string problem = zktport::ModuleProblem(program.c_str(), load, check);
-    const std::string misfit = problem.empty() ? EngineMisfit(program, load) : std::string();
-    if (!problem.empty() || !misfit.empty()) {
-        Tell(problem.empty() ? misfit : problem);
+    std::string problem;
+    // The program alone of another build (copied in over an install): it is
+    // the file named, not the library beside it.
+    const std::string ours = zktport::OwnBuildIdentity();
+    const std::string port = zktport::LibraryFileFor(program.c_str(), ZKT_HOST_PLATFORM_LIBRARY);
+    if (!build.empty() && build != ours && !port.empty() && zktport::BuildIdentityOf(port) == ours)
+        problem = ZKT_HOST_PROGRAM " is of another build than zkt-host and " +
+                  std::string(ZKT_HOST_PLATFORM_LIBRARY) + " (in " +
+                  zktport::ShownFolder(zktport::FolderOfFile(program)) + ")" +
+                  zktport::kAnotherBuildAdvice;
+    if (problem.empty())
+        problem = zktport::ModuleProblem(program.c_str(), load, check);
+    if (problem.empty())
+        problem = EngineProblem(program, check, load);
+    if (problem.empty() && check.build != ours)
+        problem = "zkt-host is of another build than " ZKT_HOST_PROGRAM " (in " +
+                  zktport::ShownFolder(starts[0]) + ")" + zktport::kAnotherBuildAdvice;
+    if (!problem.empty()) {
+        Tell(problem);
         return 1;
     }
     // The same process, its arguments, environment, descriptors and signal

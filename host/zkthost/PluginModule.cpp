@@ -49,16 +49,45 @@ std::optional<PiplInfo> ReadPluginPipl(const std::string& path) {
     return info;
 }
 
-std::optional<std::string> ModuleProblem(const std::string& path) {
-    const size_t size = zkt_module_file_problem(path.c_str(), nullptr, 0);
+namespace {
+
+std::optional<std::string> Words(size_t (*problem)(const char*, char*, size_t),
+                                 const std::string& path) {
+    const size_t size = problem(path.c_str(), nullptr, 0);
     if (size == 0)
         return std::nullopt;
     std::string words(size, '\0');
-    zkt_module_file_problem(path.c_str(), words.data(), size + 1);
+    problem(path.c_str(), words.data(), size + 1);
     return words;
 }
 
+// A 16-bit plug-in's 8-bit twin of another build than the program: the
+// plug-in would take it for missing and render with its own code, over an
+// install an update left half done.
+std::optional<std::string> TwinBuildProblem(const std::string& path) {
+    const std::filesystem::path file(path);
+    if (file.extension() != ".aex")
+        return std::nullopt;
+    const std::filesystem::path twin =
+        file.parent_path() / "Lib" / "ZKT3BitDepthSupport" / (file.stem().string() + ".ab8");
+    return Words(zkt_module_build_problem, twin.string());
+}
+
+} // namespace
+
+std::optional<std::string> ModuleProblem(const std::string& path) {
+    if (std::optional<std::string> words = Words(zkt_module_file_problem, path))
+        return words;
+    return TwinBuildProblem(path);
+}
+
 PluginModule::PluginModule(const std::string& path) : fPath(path), fPipl(ReadPluginPipl(path)) {
+    // Of another build, the plug-in is named before its twin.
+    std::optional<std::string> build = Words(zkt_module_build_problem, path);
+    if (build || (build = TwinBuildProblem(path))) {
+        fError = *build;
+        return;
+    }
     fHandle = zkt_module_open(path.c_str());
     if (!fHandle) {
         const size_t size = zkt_module_load_problem(nullptr, 0, nullptr);
@@ -86,6 +115,10 @@ std::vector<std::string> ListPluginFiles(const std::string& folder) {
         // What is there but no regular file is listed to be refused in
         // words, not passed over; a link that leads nowhere is no file.
         if (!entry.exists(error))
+            continue;
+        // Hidden, as ls and the shells keep them: a Mac's side files
+        // ("._ZKT Twirl.ab8"), a sync's partial copies.
+        if (entry.path().filename().string()[0] == '.')
             continue;
         const std::string extension = entry.path().extension().string();
         if (extension == ".aex" || extension == ".ab8")

@@ -17,8 +17,9 @@ std::optional<PiplInfo> ReadPluginPipl(const std::string& path);
 
 // The words for a plug-in file that is never loaded (zkt_module_file_problem:
 // a file cut short by an interrupted copy, an empty or damaged one, a FIFO,
-// one that needs an engine refused so or missing); nothing for a file that
-// may load.
+// one that needs an engine refused so or missing, one that is no ELF file, one
+// of another build than the program or whose 8-bit twin beside it is);
+// nothing for a file that may load.
 std::optional<std::string> ModuleProblem(const std::string& path);
 
 class PluginModule {
@@ -49,7 +50,8 @@ private:
 
 // The host-facing plug-ins of a folder (".aex", and ".ab8" files that sit
 // in the folder itself, also those that are no regular file, for the
-// module check to refuse), sorted by file name.
+// module check to refuse; no hidden name, one that begins with '.'), sorted
+// by file name.
 std::vector<std::string> ListPluginFiles(const std::string& folder);
 
 } // namespace zkthost

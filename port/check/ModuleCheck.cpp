@@ -6,10 +6,15 @@
 #include "zktport/FileKinds.h"
 
 #include <cxxabi.h>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -18,7 +23,13 @@
 #include <mutex>
 #include <set>
 
+// Each file of the build carries its own copy (cmake/ZktBuildIdentity.cmake).
+extern "C" __attribute__((visibility("hidden"))) const char zkt_build_identity[];
+
 namespace zktport {
+
+const char* const kAnotherBuildAdvice =
+    ": an update may have been cut short: finish it, or install afresh";
 
 namespace {
 
@@ -26,9 +37,58 @@ std::string Number(uint64_t n) {
     return std::to_string(n);
 }
 
+// What a file of that name is meant to be, for the words of one that is
+// no ELF file at all.
+std::string KindOfFile(const std::string& path) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const auto endsWith = [&name](const char* end) {
+        const size_t n = std::strlen(end);
+        return name.size() >= n && name.compare(name.size() - n, n, end) == 0;
+    };
+    if (endsWith(".aex") || endsWith(".ab8"))
+        return "plug-in";
+    if (endsWith(".so") || name.find(".so.") != std::string::npos)
+        return "library";
+    return "program";
+}
+
+// The file's first bytes as the words show them: up to its first line's
+// end, at most 14, what is not printable as \xNN. Empty when the file
+// begins as an ELF file (a file shorter than the magic that begins so is
+// cut, not foreign).
+std::string ForeignBeginning(const std::string& path) {
+    unsigned char head[14];
+    size_t got = 0;
+    if (const int fd = zkt_open_regular_file(path.c_str(), O_RDONLY | O_CLOEXEC, 0); fd >= 0) {
+        if (std::FILE* f = fdopen(fd, "rb")) {
+            got = std::fread(head, 1, sizeof head, f);
+            std::fclose(f);
+        } else {
+            close(fd);
+        }
+    }
+    if (got == 0 || std::memcmp(head, "\177ELF", std::min<size_t>(got, 4)) == 0)
+        return std::string();
+    std::string shown;
+    for (size_t i = 0; i < got; ++i) {
+        const unsigned char c = head[i];
+        if ((c == '\n' || c == '\r') && i > 0)
+            break;
+        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+            shown += static_cast<char>(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            shown += escaped;
+        }
+    }
+    return shown;
+}
+
 // Why the module file at path may not be loaded, in words that follow its
-// name; empty when nothing in the file itself stops it (a missing file and
-// one that is no ELF file are the loader's to refuse in its own words).
+// name; empty when nothing in the file itself stops it (a missing file is
+// the loader's to refuse in its own words). One that is no ELF file (a
+// download's error page under a plug-in's name) is said by its first bytes.
 std::string FileProblem(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
@@ -39,6 +99,9 @@ std::string FileProblem(const std::string& path) {
         return NoRegularFile(path);
     if (st.st_size == 0)
         return "is empty";
+    if (const std::string foreign = ForeignBeginning(path); !foreign.empty())
+        return "is no " + KindOfFile(path) + ": it holds no ELF header (it begins \"" + foreign +
+               "\")";
     if (const std::string other = ElfOtherMachine(path.c_str()); !other.empty())
         return "is " + other;
     ElfExtent extent;
@@ -136,7 +199,74 @@ std::string Demangled(const std::string& name) {
     return shown;
 }
 
+// Whether the module takes symbols of the project's libraries: built
+// against them, it must be of their build.
+bool TakesOwnSymbols(const std::string& path) {
+    const std::shared_ptr<const ElfSymbols> symbols = SymbolsOf(path);
+    return symbols && !symbols->needed.empty();
+}
+
+// Whether the library is one of the project's.
+bool IsOwnLibrary(const std::string& path) {
+    const std::shared_ptr<const ElfSymbols> symbols = SymbolsOf(path);
+    return symbols && symbols->versions.count(kOwnVersion);
+}
+
+// The file named for the check's own build: the process's program where it
+// is of that build, else the file the check is linked into.
+const std::string& OwnBuildName() {
+    static const std::string name = [] {
+        char buffer[4096];
+        const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+        const std::string program = n > 0 ? std::string(buffer, size_t(n)) : std::string();
+        std::string file = program;
+        Dl_info info;
+        if (BuildIdentityOf(program) != OwnBuildIdentity() &&
+            dladdr(static_cast<const void*>(zkt_build_identity), &info) && info.dli_fname &&
+            *info.dli_fname)
+            file = info.dli_fname;
+        return file.substr(file.rfind('/') + 1);
+    }();
+    return name;
+}
+
+// Why the file is of no build the check takes, in words that follow its
+// name: another build than the check's, or none where mustBear says it
+// must bear one; empty when it fits.
+std::string BuildProblem(const std::string& path, const ModuleCheck& check,
+                         bool (*mustBear)(const std::string&)) {
+    const std::string build = check.build.empty() ? OwnBuildIdentity() : check.build;
+    const std::string bears = BuildIdentityOf(path);
+    if (bears == build || (bears.empty() && !mustBear(path)))
+        return std::string();
+    const std::string of = check.buildOf.empty() ? OwnBuildName() : check.buildOf;
+    return bears.empty() ? "bears no build identity, unlike " + of
+                         : "is of another build than " + of;
+}
+
+// ModuleBuildProblem's words for a file whose bytes the check took.
+std::string OwnBuildWords(const char* path, const ModuleCheck& check) {
+    const std::string build = BuildProblem(path, check, TakesOwnSymbols);
+    if (build.empty())
+        return build;
+    const char* slash = std::strrchr(path, '/');
+    return std::string(slash ? slash + 1 : path) + " " + build + " (in " +
+           ShownFolder(FolderOfFile(path)) + ")" + kAnotherBuildAdvice;
+}
+
 } // namespace
+
+std::string BuildIdentityOf(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (ReadElfSection(path.c_str(), "zkt_build", bytes) != ElfRead::kFound)
+        return std::string();
+    std::string identity(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0));
+    return identity;
+}
+
+std::string OwnBuildIdentity() {
+    return zkt_build_identity;
+}
 
 std::string LibraryMisfit(const std::string& path, const std::string& name,
                           const std::string& library) {
@@ -219,7 +349,8 @@ std::string FolderWords(const std::string& file, bool byLibraryPath, const Modul
 // find nowhere ("needs NAME, which is missing from FOLDER"). Those it takes
 // from files are added to load, each after those it needs.
 std::string NeedsProblem(const std::string& path, std::set<std::string>& seen,
-                         std::vector<std::string>& load, const ModuleCheck& check) {
+                         std::vector<std::string>& load, const ModuleCheck& check,
+                         bool& anotherBuild) {
     ElfNeeds needs;
     if (!ReadElfNeeds(path.c_str(), needs))
         return std::string();
@@ -227,9 +358,17 @@ std::string NeedsProblem(const std::string& path, std::set<std::string>& seen,
         if (name.find('/') != std::string::npos)
             continue;
         // Loaded already, the loader takes that one: it must fit as well.
-        if (std::string loaded; LoadedObject(name.c_str(), false, &loaded)) {
-            if (const std::string misfit = LibraryMisfit(path, name, loaded); !misfit.empty())
-                return "needs " + name + ", which " + misfit + FolderWords(loaded, false, check);
+        const auto before = std::find_if(
+            check.loaded.begin(), check.loaded.end(),
+            [&name](const std::string& file) { return file.substr(file.rfind('/') + 1) == name; });
+        if (std::string loaded = before != check.loaded.end() ? *before : std::string();
+            !loaded.empty() || LoadedObject(name.c_str(), false, &loaded)) {
+            if (const std::string misfit = LibraryMisfit(path, name, loaded); !misfit.empty()) {
+                anotherBuild = true;
+                ModuleCheck named = check;
+                named.nameFolders = true;
+                return "needs " + name + ", which " + misfit + FolderWords(loaded, false, named);
+            }
             continue;
         }
         const Found found = Locate(name, needs);
@@ -253,15 +392,28 @@ std::string NeedsProblem(const std::string& path, std::set<std::string>& seen,
         // A file checked before for another module must fit this one too.
         const bool first = seen.insert(found.file).second;
         std::string problem = first ? FileProblem(found.file) : std::string();
-        if (problem.empty())
+        // Of another build, it is named with its folder whoever checks.
+        bool build = false;
+        if (problem.empty() && first) {
+            problem = BuildProblem(found.file, check, IsOwnLibrary);
+            build = !problem.empty();
+        }
+        if (problem.empty()) {
             problem = LibraryMisfit(path, name, found.file);
+            build = !problem.empty();
+        }
         if (!first && problem.empty())
             continue;
         if (problem.empty())
-            problem = NeedsProblem(found.file, seen, load, check);
-        if (!problem.empty())
+            problem = NeedsProblem(found.file, seen, load, check, anotherBuild);
+        else
+            anotherBuild = build;
+        if (!problem.empty()) {
+            ModuleCheck named = check;
+            named.nameFolders = check.nameFolders || build;
             return "needs " + name + ", which " + problem +
-                   FolderWords(found.file, found.byLibraryPath, check);
+                   FolderWords(found.file, found.byLibraryPath, named);
+        }
         load.push_back(found.file);
     }
     return std::string();
@@ -278,11 +430,22 @@ std::string ModuleProblem(const char* path, std::vector<std::string>& load,
     if (const std::string problem = FileProblem(path); !problem.empty())
         return file + " " + problem +
                (check.nameFolders ? " (in " + ShownFolder(FolderOfFile(path)) + ")" : "");
+    if (const std::string build = OwnBuildWords(path, check); !build.empty())
+        return build;
     std::set<std::string> seen = {path};
-    const std::string problem = NeedsProblem(path, seen, load, check);
+    bool anotherBuild = false;
+    const std::string problem = NeedsProblem(path, seen, load, check, anotherBuild);
     if (problem.empty())
         return problem;
-    return (check.name.empty() ? file : check.name) + " " + problem;
+    return (check.name.empty() ? file : check.name) + " " + problem +
+           (anotherBuild ? kAnotherBuildAdvice : "");
+}
+
+std::string ModuleBuildProblem(const char* path, const ModuleCheck& check) {
+    struct stat st;
+    if (!path || stat(path, &st) != 0 || !FileProblem(path).empty())
+        return std::string();
+    return OwnBuildWords(path, check);
 }
 
 std::string ShownFolder(const std::string& folder) {

@@ -18,16 +18,47 @@ struct ModuleCheck {
     // libraries lie where its user does not look; a plug-in's lie beside it,
     // and only a folder of LD_LIBRARY_PATH is named.
     bool nameFolders = false;
+    // The build identity the module and the libraries of the project's it
+    // takes must bear, and the file the words name for it ("is of another
+    // build than zkt-host.bin"): when empty, the build of the file the
+    // check is linked into, named as the process's program where that is of
+    // the same build.
+    std::string build;
+    std::string buildOf;
+    // Files of libraries loaded before the module, which the loader takes
+    // by their names as it takes those loaded already: the program's, for
+    // the engines its plug-ins load, checked before it runs.
+    std::vector<std::string> loaded;
 };
+
+// The build identity the file bears (its "zkt_build" section, which every
+// file of a build carries); empty when it bears none or cannot be read.
+std::string BuildIdentityOf(const std::string& path);
+
+// The build identity of the file the check is linked into.
+std::string OwnBuildIdentity();
+
+// What the words of a file of another build end with.
+extern const char* const kAnotherBuildAdvice;
 
 // Why the module file at path may not be loaded, in words that begin with
 // its file name (zkt_module_file_problem of Modules.h tells which); empty
-// when nothing stops the load. load takes the files of the libraries it
+// when nothing stops the load. A module of another build than the check's
+// (or that bears no build identity and takes symbols of the project's
+// libraries) is refused, named with its folder, and so is a library of the
+// project's of another build that it needs. load takes the files of the libraries it
 // needs that the loader would read, each after those it needs: loaded so
 // before the module, the loader takes them by their names and maps no
 // other file.
 std::string ModuleProblem(const char* path, std::vector<std::string>& load,
                           const ModuleCheck& check = {});
+
+// Why the module file at path is of another build than the check's, or
+// bears no build identity where it takes symbols of the project's
+// libraries, in words that begin with its file name and end with what to
+// do; empty when it fits, and for a file refused for what it holds or that
+// is missing.
+std::string ModuleBuildProblem(const char* path, const ModuleCheck& check = {});
 
 // Why the file library, which a load of the module at path takes for the
 // library name, does not fit the module, in words that follow its name:

@@ -198,6 +198,10 @@ extern "C" size_t zkt_module_file_problem(const char* path, char* out, size_t si
     return CopyWords(ModuleProblem(path, load), out, size);
 }
 
+extern "C" size_t zkt_module_build_problem(const char* path, char* out, size_t size) {
+    return CopyWords(ModuleBuildProblem(path), out, size);
+}
+
 extern "C" size_t zkt_module_library_file(const char* path, const char* name, char* out,
                                           size_t size) {
     return CopyWords(name ? LibraryFileFor(path, name) : std::string(), out, size);

@@ -2,9 +2,10 @@
 // file cut short, empty, damaged or no regular file is refused in words
 // under every command and is no effect that list shows, and so is a plug-in
 // whose engine beside it is, or the one LD_LIBRARY_PATH names, or whose
-// engine is missing; a 16-bit plug-in whose 8-bit twin is refused so
-// renders with its own 16-bit code, as without a twin; an engine cut short
-// is not loaded for a host wrapper. The loader would map a cut file past
+// engine is missing; a file that is no ELF file is refused as well, and
+// hidden side files are no plug-ins; a 16-bit plug-in whose 8-bit twin is
+// refused so renders with its own 16-bit code, as without a twin; an
+// engine cut short is not loaded for a host wrapper. The loader would map a cut file past
 // its end, and the first touch there would end zkt-host by SIGBUS; it would
 // wait for ever in the open of a FIFO.
 #include "HostInputFrame.h"
@@ -259,6 +260,8 @@ TEST(CutPlugin, AnEngineCutShortIsRefusedInWordsUnderEveryCommand) {
             // What the loader passes over where LD_LIBRARY_PATH names it,
             // taking the whole engine beside the plug-ins.
             bool passedOver;
+            // Of another build: named with its folder, and what to do.
+            bool anotherBuild = false;
         } cases[] = {
             {[&] {
                  scratch.Write(dir + "libzkt3engine8.so", engine8.substr(0, 3000000));
@@ -297,17 +300,22 @@ TEST(CutPlugin, AnEngineCutShortIsRefusedInWordsUnderEveryCommand) {
                  put("libzkt3engine16.so", without(engine16, "_ZN3zkt5bpc1610ShellLayerD1Ev"));
              },
              "of another build: it lacks zkt::bpc8::ShellLayer::~ShellLayer()",
-             "of another build: it lacks zkt::bpc16::ShellLayer::~ShellLayer()", false},
+             "of another build: it lacks zkt::bpc16::ShellLayer::~ShellLayer()", false, true},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.twirl);
             if (byLibraryPath && c.passedOver)
                 continue;
             c.make();
+            const std::string tail = !c.anotherBuild
+                                         ? where
+                                         : (where.empty() ? " (in " + plugins + ")" : where) +
+                                               ": an update may have been cut short: finish it, or "
+                                               "install afresh";
             const std::string twirl =
-                "zkt-host: ZKT Twirl.ab8 needs libzkt3engine8.so, which is " + c.twirl + where;
+                "zkt-host: ZKT Twirl.ab8 needs libzkt3engine8.so, which is " + c.twirl + tail;
             const std::string tritone =
-                "zkt-host: ZKT Tritone.aex needs libzkt3engine16.so, which is " + c.tritone + where;
+                "zkt-host: ZKT Tritone.aex needs libzkt3engine16.so, which is " + c.tritone + tail;
             const HostProcessEnd list = RunHost(scratch, plugins, {"list"}, libraryPath);
             EXPECT_EQ(1, list.code) << list.err;
             EXPECT_EQ(tritone + "; it cannot be loaded\n" + twirl + "; it cannot be loaded\n",
@@ -413,6 +421,50 @@ TEST(CutPlugin, TwoFilesOfOneEffectNameAreRefusedByNameAndPickedByFile) {
     EXPECT_EQ("zkt-host: ZKT Glow names 3 plug-in files in " + folder +
                   ": ZKT Glow 2.ab8, ZKT Glow old.ab8 and ZKT Glow.ab8; name one by its file\n",
               three.err);
+}
+
+// What a copy from a Mac through a share (AppleDouble "._" files), a sync
+// (hidden partial files) and a failed download (an error page under a
+// plug-in's name) leave in the plug-in folder: hidden names are never
+// listed, loaded or counted; a visible file that is no ELF file is refused
+// by its first bytes under every command, and list names it and lists the
+// plug-in beside it.
+TEST(CutPlugin, SideFilesAreNoPlugins) {
+    ScratchFolder scratch;
+    const std::string in = InputImage(scratch);
+    const std::string folder = scratch.MakeFolder("plugins");
+    const std::string glow = ScratchFolder::Read(kDir + "/ZKT Glow.ab8");
+    scratch.Write("plugins/ZKT Glow.ab8", glow);
+    scratch.Write("plugins/._ZKT Glow.ab8", std::string("\0\5\26\7\0\2\0\0Mac OS X        ", 24));
+    scratch.Write("plugins/.ZKT Glow.ab8.Xy12Zq", glow.substr(0, glow.size() / 2));
+    scratch.Write("plugins/.ZKT Glow.ab8", glow);
+    scratch.Write("plugins/ZKT Grain Pro.aex",
+                  "<!DOCTYPE html>\n<html><body>404 Not Found</body></html>\n");
+    const std::string page = "zkt-host: ZKT Grain Pro.aex is no plug-in: it holds no ELF header "
+                             "(it begins \"<!DOCTYPE html\")";
+    const HostProcessEnd list = RunHost(scratch, folder, {"list"});
+    EXPECT_EQ(1, list.code) << list.err;
+    EXPECT_EQ(page + "; it cannot be loaded\n", list.err);
+    EXPECT_EQ("ZKT Glow\tZKT3 Effects\tZKT Glow.ab8\n", ScratchFolder::Read(scratch / "out.txt"));
+    const std::string out = scratch / "o.png";
+    for (const std::vector<std::string>& command : EveryCommand("ZKT Grain Pro", in, out)) {
+        SCOPED_TRACE(command[0] + " " + command[1]);
+        const HostProcessEnd run = RunHost(scratch, folder, command);
+        EXPECT_EQ(1, run.code) << run.err;
+        EXPECT_EQ(page + "\n", run.err);
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    // One ZKT Glow, not three.
+    const HostProcessEnd render =
+        RunHost(scratch, folder, {"render", "ZKT Glow", "-i", in, "-o", out});
+    EXPECT_EQ(0, render.code) << render.err;
+    EXPECT_EQ("", render.err);
+    // Hidden files alone are no plug-in.
+    std::filesystem::remove(folder + "/ZKT Glow.ab8");
+    std::filesystem::remove(folder + "/ZKT Grain Pro.aex");
+    const HostProcessEnd none = RunHost(scratch, folder, {"list"});
+    EXPECT_EQ(1, none.code);
+    EXPECT_EQ("zkt-host: no plug-in in " + folder + ": it holds no .aex or .ab8 file\n", none.err);
 }
 
 // The twin cut short by a plain cut (its resources go with its section

@@ -3,21 +3,25 @@
 // build does, from the plug-in folder its program lies in, also behind a
 // link to a versioned folder. With its platform library cut short by an
 // interrupted copy, empty, a FIFO, missing, a dangling link, built for
-// another machine or of another build, every command says so in words and
-// exits 1: the loader would end it by SIGBUS before any of its code ran,
-// wait for ever in the FIFO's open, or fail when a function is first
-// called. Under a
-// host wrapper the flag reaches the engines the plug-in runs on, also
-// where LD_LIBRARY_PATH or LD_PRELOAD lends it another folder's.
+// another machine or of another build, or an engine so, every command says
+// so in words and exits 1: the loader would end it by SIGBUS before any of
+// its code ran, wait for ever in the FIFO's open, or fail when a function
+// is first called. Files of two builds side by side, as an update cut
+// short leaves them, are refused in words; two whole builds side by side
+// each run as themselves. Under a host wrapper the flag reaches the engines
+// the plug-in runs on, also where LD_LIBRARY_PATH or LD_PRELOAD lends it
+// another folder's.
 #include "HostInputFrame.h"
 #include "HostProcess.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <elf.h>
 #include <link.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -71,6 +75,49 @@ HostProcessEnd RunInstalled(const ScratchFolder& scratch, const std::string& hos
     env.push_back("ZKT_HOME=" + (scratch / "home"));
     return RunHostProcess("/usr/bin/timeout", words, env, scratch / out, scratch / "err.txt");
 }
+
+// The offset and size of a module's build identity (its "zkt_build"
+// section) and of that section's name; sizes 0 when it has none.
+struct IdentityBytes {
+    size_t at = 0, size = 0, nameAt = 0;
+};
+IdentityBytes IdentityOf(const std::string& file) {
+    IdentityBytes found;
+    Elf64_Ehdr eh;
+    if (file.size() < sizeof eh)
+        return found;
+    std::memcpy(&eh, file.data(), sizeof eh);
+    Elf64_Shdr names;
+    std::memcpy(&names, file.data() + eh.e_shoff + eh.e_shstrndx * sizeof names, sizeof names);
+    for (size_t i = 1; i < eh.e_shnum; ++i) {
+        Elf64_Shdr sh;
+        std::memcpy(&sh, file.data() + eh.e_shoff + i * sizeof sh, sizeof sh);
+        if (std::strcmp(file.c_str() + names.sh_offset + sh.sh_name, "zkt_build") == 0)
+            return {sh.sh_offset, sh.sh_size, names.sh_offset + sh.sh_name};
+    }
+    return found;
+}
+
+// The file as another build gives it: its build identity changed (each
+// file of the build the same way), as the sources of the next release
+// give another.
+std::string OfAnotherBuild(std::string file) {
+    const IdentityBytes identity = IdentityOf(file);
+    EXPECT_GT(identity.size, 1u);
+    for (size_t i = identity.at; i + 1 < identity.at + identity.size; ++i)
+        file[i] = file[i] == 'a' ? 'b' : 'a';
+    return file;
+}
+
+// The file as a build before build identities gives it: it bears none.
+std::string WithoutIdentity(std::string file) {
+    const IdentityBytes identity = IdentityOf(file);
+    EXPECT_GT(identity.size, 1u);
+    file[identity.nameAt + 4] = 'x';
+    return file;
+}
+
+const std::string kUpdate = ": an update may have been cut short: finish it, or install afresh";
 
 std::string InputImage(const ScratchFolder& scratch) {
     std::string error;
@@ -231,6 +278,7 @@ TEST(Install, AHalfCopiedInstallIsToldInWordsUnderEveryCommand) {
     const std::string in = InputImage(scratch);
     const std::string port = ScratchFolder::Read(prefix + "/lib/zkt/libzktport.so");
     const std::string program = ScratchFolder::Read(prefix + "/lib/zkt/zkt-host.bin");
+    const std::string engine16 = ScratchFolder::Read(prefix + "/lib/zkt/libzkt3engine16.so");
     ASSERT_GT(port.size(), 300000u);
     enum class State {
         kCut,
@@ -250,6 +298,7 @@ TEST(Install, AHalfCopiedInstallIsToldInWordsUnderEveryCommand) {
         State state;
         std::string words; // after "zkt-host: ", before " (in FOLDER)" where a folder is named
         bool folderAfter;
+        std::string after = ""; // after the folder
     };
     // A whole module's headers reach its last byte: the section header table
     // is the last thing a linker writes.
@@ -282,12 +331,21 @@ TEST(Install, AHalfCopiedInstallIsToldInWordsUnderEveryCommand) {
         {"platform library of another build than the program", "libzktport.so", State::kOtherBuild,
          "zkt-host needs libzktport.so, which is of another build: it lacks "
          "zkt_registry_answer_unset",
-         true},
+         true, kUpdate},
         {"platform library of another build than the engines", "libzktport.so",
          State::kOtherEngineBuild,
          "libzkt3engine16.so needs libzktport.so, which is of another build: it lacks "
          "zkt_write_chosen_file",
+         true, kUpdate},
+        // The engines the plug-ins load, told before anything runs: a farm's
+        // health check that runs --version fails on a broken machine.
+        {"engine cut", "libzkt3engine16.so", State::kCut,
+         "libzkt3engine16.so is cut short: it holds 300000 of the " +
+             std::to_string(engine16.size()) + " bytes its headers give",
          true},
+        {"engine empty", "libzkt3engine8.so", State::kEmpty, "libzkt3engine8.so is empty", true},
+        {"engine missing", "libzkt3engine8.so", State::kMissing,
+         "libzkt3engine8.so is missing from", false},
         // A zip round trip drops the run bit.
         {"program without its run bit", "zkt-host.bin", State::kNotExecutable,
          "zkt-host.bin cannot be run: its mode is 0644: it is not executable", true},
@@ -307,7 +365,9 @@ TEST(Install, AHalfCopiedInstallIsToldInWordsUnderEveryCommand) {
         const std::string folder = copy + "/lib/zkt";
         const std::string file = folder + "/" + c.file;
         fs::remove(file);
-        const std::string whole = c.file == std::string("libzktport.so") ? port : program;
+        const std::string whole = c.file == std::string("libzktport.so")        ? port
+                                  : c.file == std::string("libzkt3engine16.so") ? engine16
+                                                                                : program;
         const std::string relative = file.substr(scratch.path().size() + 1);
         if (c.state == State::kCut) {
             scratch.Write(relative, whole.substr(0, 300000));
@@ -342,8 +402,9 @@ TEST(Install, AHalfCopiedInstallIsToldInWordsUnderEveryCommand) {
             scratch.Write(relative, whole);
             fs::permissions(file, fs::perms(0644));
         }
-        const std::string words =
-            "zkt-host: " + c.words + (c.folderAfter ? " (in " + folder + ")" : " " + folder) + "\n";
+        const std::string words = "zkt-host: " + c.words +
+                                  (c.folderAfter ? " (in " + folder + ")" : " " + folder) +
+                                  c.after + "\n";
         for (const std::vector<std::string>& command : commands) {
             SCOPED_TRACE(command[0]);
             const HostProcessEnd run = RunInstalled(scratch, copy + "/bin/zkt-host", command);
@@ -414,6 +475,237 @@ TEST(Install, UnderAWrapperTheFlagReachesTheEnginesThePluginRunsOn) {
                               {"LD_LIBRARY_PATH=" + kBuiltPlugins}, "fcp.txt")
                      .code);
     EXPECT_NE(ScratchFolder::Read(scratch / "none.txt"), ScratchFolder::Read(scratch / "fcp.txt"));
+}
+
+// An install of a few effects: the start, the program, its libraries, the
+// engines, an 8-bit plug-in and a 16-bit one with its twin, as links to the
+// files of from (one is replaced, never written through).
+const std::vector<std::string> kFewFiles = {"bin/zkt-host",
+                                            "lib/zkt/zkt-host.bin",
+                                            "lib/zkt/libzktport.so",
+                                            "lib/zkt/libzkt3engine8.so",
+                                            "lib/zkt/libzkt3engine16.so",
+                                            "lib/zkt/ZKT Twirl.ab8",
+                                            "lib/zkt/ZKT Tritone.aex",
+                                            "lib/zkt/Lib/ZKT3BitDepthSupport/ZKT Tritone.ab8"};
+void FewEffects(const std::string& from, const std::string& to) {
+    for (const std::string& file : kFewFiles) {
+        fs::create_directories(fs::path(to + "/" + file).parent_path());
+        fs::create_hard_link(from + "/" + file, to + "/" + file);
+    }
+}
+
+// Files of two builds side by side, as an update cut short leaves them
+// (rsync writes bin/ and the plug-ins first, cmake --install the libraries,
+// the program and the start first), or one file of another build copied
+// in: the start refuses a program, platform library or engine of another
+// build than the program, and itself, under every command, --version and
+// --help too; the program refuses each plug-in and twin of another build
+// (list names each and lists the others) and runs the other effects. A
+// file of a build before build identities bears none, refused so.
+TEST(Install, FilesOfTwoBuildsSideBySideAreRefusedInWords) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    const std::string in = InputImage(scratch);
+    const std::string twin = "lib/zkt/Lib/ZKT3BitDepthSupport/ZKT Tritone.ab8";
+    const std::string refused = "; it cannot be loaded";
+    struct Case {
+        const char* name;
+        std::vector<std::string> other, none; // files of another build, of none
+        std::string start;                    // the start refuses every command so
+        std::string list, twirl, tritone;     // list's words, the effects' (none: they run)
+    };
+    // The folders are the farm's: F for its plug-in folder, T for the twins'.
+    const std::vector<Case> cases = {
+        {"an rsync update stopped after the plug-ins",
+         {"bin/zkt-host", "lib/zkt/ZKT Twirl.ab8", "lib/zkt/ZKT Tritone.aex", twin},
+         {},
+         "zkt-host is of another build than zkt-host.bin (in B)" + kUpdate},
+        {"a cmake --install update stopped after the start",
+         {"lib/zkt/libzktport.so", "lib/zkt/libzkt3engine8.so", "lib/zkt/libzkt3engine16.so",
+          "lib/zkt/zkt-host.bin", "bin/zkt-host"},
+         {},
+         "",
+         "ZKT Tritone.aex is of another build than zkt-host.bin (in F)" + kUpdate + refused +
+             "\nzkt-host: ZKT Twirl.ab8 is of another build than zkt-host.bin (in F)" + kUpdate +
+             refused,
+         "ZKT Twirl.ab8 is of another build than zkt-host.bin (in F)" + kUpdate,
+         "ZKT Tritone.aex is of another build than zkt-host.bin (in F)" + kUpdate},
+        {"the program alone",
+         {"lib/zkt/zkt-host.bin"},
+         {},
+         "zkt-host.bin is of another build than zkt-host and libzktport.so (in F)" + kUpdate},
+        {"the platform library alone",
+         {"lib/zkt/libzktport.so"},
+         {},
+         "zkt-host needs libzktport.so, which is of another build than zkt-host.bin (in F)" +
+             kUpdate},
+        {"an engine alone",
+         {"lib/zkt/libzkt3engine8.so"},
+         {},
+         "libzkt3engine8.so is of another build than zkt-host.bin (in F)" + kUpdate},
+        {"an engine of a build before build identities",
+         {},
+         {"lib/zkt/libzkt3engine16.so"},
+         "libzkt3engine16.so bears no build identity, unlike zkt-host.bin (in F)" + kUpdate},
+        {"the start alone",
+         {"bin/zkt-host"},
+         {},
+         "zkt-host is of another build than zkt-host.bin (in B)" + kUpdate},
+        {"a plug-in alone",
+         {"lib/zkt/ZKT Twirl.ab8"},
+         {},
+         "",
+         "ZKT Twirl.ab8 is of another build than zkt-host.bin (in F)" + kUpdate + refused,
+         "ZKT Twirl.ab8 is of another build than zkt-host.bin (in F)" + kUpdate,
+         ""},
+        {"a twin alone",
+         {twin},
+         {},
+         "",
+         "ZKT Tritone.ab8 is of another build than zkt-host.bin (in T)" + kUpdate + refused,
+         "",
+         "ZKT Tritone.ab8 is of another build than zkt-host.bin (in T)" + kUpdate},
+        {"a plug-in of a build before build identities",
+         {},
+         {"lib/zkt/ZKT Twirl.ab8"},
+         "",
+         "ZKT Twirl.ab8 bears no build identity, unlike zkt-host.bin (in F)" + kUpdate + refused,
+         "ZKT Twirl.ab8 bears no build identity, unlike zkt-host.bin (in F)" + kUpdate,
+         ""},
+    };
+    const std::vector<std::string> twirl = {"params", "ZKT Twirl"};
+    const std::vector<std::string> tritone = {"render", "ZKT Tritone",      "--bpc", "8", "-i", in,
+                                              "-o",     scratch / "out.png"};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string copy = scratch / ("farm" + std::to_string(n++));
+        FewEffects(prefix, copy);
+        for (const auto& [files, change] :
+             {std::pair{&c.other, &OfAnotherBuild}, std::pair{&c.none, &WithoutIdentity}})
+            for (const std::string& file : *files) {
+                const std::string bytes = change(ScratchFolder::Read(copy + "/" + file));
+                fs::remove(copy + "/" + file);
+                scratch.Write(copy.substr(scratch.path().size() + 1) + "/" + file, bytes);
+                fs::permissions(copy + "/" + file, fs::perms(0755));
+            }
+        // The words with the farm's folders.
+        const auto named = [&](std::string words) {
+            for (const auto& [mark, folder] :
+                 {std::pair{"(in B)", copy + "/bin"}, std::pair{"(in F)", copy + "/lib/zkt"},
+                  std::pair{"(in T)", copy + "/lib/zkt/Lib/ZKT3BitDepthSupport"}})
+                for (size_t at; (at = words.find(mark)) != std::string::npos;)
+                    words.replace(at, std::strlen(mark), "(in " + folder + ")");
+            return words.empty() ? words : "zkt-host: " + words + "\n";
+        };
+        const std::string host = copy + "/bin/zkt-host";
+        const struct {
+            std::vector<std::string> command;
+            std::string words;
+        } runs[] = {
+            {{"--version"}, ""},         {{"--help"}, ""},
+            {{"list"}, named(c.list)},   {twirl, named(c.twirl)},
+            {tritone, named(c.tritone)},
+        };
+        for (const auto& run : runs) {
+            SCOPED_TRACE(run.command[0]);
+            fs::remove(scratch / "out.png");
+            const HostProcessEnd end = RunInstalled(scratch, host, run.command);
+            const std::string words = c.start.empty() ? run.words : named(c.start);
+            EXPECT_EQ(words.empty() ? 0 : 1, end.code) << end.err;
+            EXPECT_EQ(words, end.err);
+            const std::string out = ScratchFolder::Read(scratch / "out.txt");
+            if (!c.start.empty()) {
+                EXPECT_EQ("", out);
+            } else if (run.command[0] == "list") {
+                // The effects whose files are of the program's build are listed.
+                EXPECT_EQ(c.twirl.empty(), out.find("ZKT Twirl\t") != std::string::npos) << out;
+                EXPECT_EQ(c.tritone.empty(), out.find("ZKT Tritone\t") != std::string::npos) << out;
+            }
+            if (run.command == tritone)
+                EXPECT_EQ(words.empty(), fs::exists(scratch / "out.png"));
+        }
+    }
+}
+
+// A farm versions bin/ as well as the plug-in folder, each release in a
+// folder of its own and links to one: P/bin/zkt-host uses P/lib/zkt, run
+// by its path or by its name on PATH, and two builds side by side each run
+// as themselves; links that lead to two builds are refused.
+TEST(Install, TwoBuildsInVersionedFoldersEachRunAsThemselves) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    const std::string in = InputImage(scratch);
+    FewEffects(prefix, scratch / "v14");
+    FewEffects(prefix, scratch / "v15");
+    for (const std::string& file : kFewFiles) {
+        const std::string path = scratch / ("v15/" + file);
+        const std::string bytes = OfAnotherBuild(ScratchFolder::Read(path));
+        fs::remove(path);
+        scratch.Write("v15/" + file, bytes);
+        fs::permissions(path, fs::perms(0755));
+    }
+    scratch.MakeFolder("store");
+    scratch.MakeFolder("P/lib");
+    for (const char* version : {"14.0", "15.0"}) {
+        const std::string from = scratch / (version[1] == '4' ? "v14" : "v15");
+        fs::rename(from + "/bin", scratch / ("store/bin-" + std::string(version)));
+        fs::rename(from + "/lib/zkt", scratch / ("store/zkt-" + std::string(version)));
+    }
+    const std::string bin = scratch / "P/bin", zkt = scratch / "P/lib/zkt";
+    const auto point = [&](const char* binVersion, const char* zktVersion) {
+        fs::remove(bin);
+        fs::remove(zkt);
+        fs::create_symlink("../store/bin-" + std::string(binVersion), bin);
+        fs::create_symlink("../../store/zkt-" + std::string(zktVersion), zkt);
+    };
+    const std::vector<std::string> render = {"render", "ZKT Twirl", "-i", in, "-o", "OUT"};
+    std::string frame;
+    for (const char* version : {"14.0", "15.0"}) {
+        SCOPED_TRACE(version);
+        point(version, version);
+        const std::string own = fs::canonical(zkt).string();
+        for (const bool byName : {false, true}) {
+            SCOPED_TRACE(byName ? "by its name on PATH" : "by its path");
+            const auto run = [&](std::vector<std::string> args, const std::string& out) {
+                for (std::string& word : args)
+                    if (word == "OUT")
+                        word = scratch / "v.png";
+                if (!byName)
+                    return RunInstalled(scratch, bin + "/zkt-host", args, {}, out);
+                args.insert(args.begin(), {"PATH=/nowhere:" + bin + ":/usr/bin", "zkt-host"});
+                return RunInstalled(scratch, "/usr/bin/env", args, {}, out);
+            };
+            const HostProcessEnd list = run({"list"}, "list.txt");
+            EXPECT_EQ(0, list.code) << list.err;
+            EXPECT_NE(std::string::npos,
+                      ScratchFolder::Read(scratch / "list.txt").find("ZKT Twirl\t"));
+            const HostProcessEnd params = run({"params", "ZKT Tritone"}, "p.txt");
+            EXPECT_EQ(0, params.code) << params.err;
+            EXPECT_NE(
+                std::string::npos,
+                ScratchFolder::Read(scratch / "p.txt").find("\n" + own + "/ZKT Tritone.aex\n"))
+                << ScratchFolder::Read(scratch / "p.txt");
+            fs::remove(scratch / "v.png");
+            const HostProcessEnd rendered = run(render, "r.txt");
+            EXPECT_EQ(0, rendered.code) << rendered.err;
+            if (frame.empty())
+                frame = ScratchFolder::Read(scratch / "v.png");
+            EXPECT_FALSE(frame.empty());
+            EXPECT_EQ(frame, ScratchFolder::Read(scratch / "v.png"));
+        }
+    }
+    // One link moved and not the other: the start of one release over the
+    // program of the other.
+    point("15.0", "14.0");
+    const HostProcessEnd mixed = RunInstalled(scratch, bin + "/zkt-host", {"--version"});
+    EXPECT_EQ(1, mixed.code);
+    EXPECT_EQ("zkt-host: zkt-host is of another build than zkt-host.bin (in " + bin + ")" +
+                  kUpdate + "\n",
+              mixed.err);
 }
 
 } // namespace

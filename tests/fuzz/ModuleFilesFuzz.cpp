@@ -1,5 +1,6 @@
 // Module files read as data: the check of a module file against the
-// extent its ELF headers give and of the libraries it needs, the host's PiPL reader over the file,
+// extent its ELF headers give, of its build identity, of the libraries it
+// needs and of its twin's build, the host's PiPL reader over the file,
 // the engine's resource reader over the same file, and the PiPL parser over the bytes themselves,
 // and the version information of the file.
 #include "FuzzScratch.h"
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 using namespace zkt;
@@ -34,6 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::WriteFile(engine, data, size);
     zkthost::ModuleProblem(path);
     std::remove(engine.c_str());
+    // The same bytes as the 16-bit plug-in's 8-bit twin beside it.
+    const std::string twins = fuzz::Home() + "/Lib/ZKT3BitDepthSupport";
+    std::filesystem::create_directories(twins);
+    fuzz::WriteFile(twins + "/input.ab8", data, size);
+    zkthost::ModuleProblem(path);
+    zkt_module_build_problem(path.c_str(), nullptr, 0);
+    std::filesystem::remove(twins + "/input.ab8");
     zkthost::ReadPluginPipl(path);
     FileDescriptor file(path.c_str());
     FileResource resources(file, FileResource::kReadResources);

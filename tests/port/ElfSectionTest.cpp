@@ -121,7 +121,8 @@ TEST(ElfSection, AModuleFileCutShortIsNeverLoaded) {
 // The module check's words: a whole file whose section headers claim more
 // than it holds is damaged (its section table lies whole in it), one cut
 // inside its section table is cut short, an empty file is refused as well,
-// and one built for another machine says which.
+// one that is no ELF file shows how it begins, and one built for another
+// machine says which.
 TEST(ElfSection, TheModuleCheckSaysWhatIsWrong) {
     const std::string path = ::testing::TempDir() + "zkt-checked-module.so";
     const uint64_t claim = uint64_t(200) << 20;
@@ -138,7 +139,12 @@ TEST(ElfSection, TheModuleCheckSaysWhatIsWrong) {
         {std::string(claiming.begin(), claiming.begin() + 200),
          "zkt-checked-module.so is cut short: it holds 200 of the 276 bytes its headers give"},
         {"", "zkt-checked-module.so is empty"},
-        {"#!/bin/sh\n", ""},
+        // No ELF file at all, as a download's error page: its first bytes.
+        {"#!/bin/sh\n",
+         "zkt-checked-module.so is no library: it holds no ELF header (it begins \"#!/bin/sh\")"},
+        {std::string("\0\5\26\7\0\2\0\0Mac OS X        ", 24),
+         "zkt-checked-module.so is no library: it holds no ELF header (it begins "
+         "\"\\x00\\x05\\x16\\x07\\x00\\x02\\x00\\x00Mac OS\")"},
         // e_machine, at byte 18: EM_AARCH64 (183); the loader would pass it over.
         {std::string(claiming.begin(), claiming.begin() + 18) + std::string("\xb7\x00", 2) +
              std::string(claiming.begin() + 20, claiming.end()),

@@ -84,11 +84,24 @@ int zkt_module_file_cut(const char* path, uint64_t* held, uint64_t* needed);
 // /opt/old, by LD_LIBRARY_PATH)"), DT_RUNPATH, $ORIGIN the module's own
 // folder; and a file that needs a library the loader finds nowhere, there
 // nor in the system's places ("needs libzkt3engine8.so, which is missing
-// from /opt/zkt"). A library loaded already is not read again. Answers
-// the length of the words, 0 when nothing stops the load (a missing file
-// and one that is no ELF file are the loader's to refuse); copies at most
+// from /opt/zkt"); a file that is no ELF file, by its first bytes ("ZKT
+// Grain Pro.aex is no plug-in: it holds no ELF header (it begins
+// "<!DOCTYPE html")"); a module or a library of the project's it needs of
+// another build (zkt_module_build_problem). A library loaded already is
+// not read again. Answers the length of the words, 0 when nothing stops
+// the load (a missing file is the loader's to refuse); copies at most
 // size - 1 bytes of them into out and terminates them.
 size_t zkt_module_file_problem(const char* path, char* out, size_t size);
+
+// Why the module file at path, which the module check would otherwise
+// take, is of another build than libzktport, or bears no build identity
+// where it takes symbols of the project's libraries ("ZKT Twirl.ab8 is of
+// another build than zkt-host.bin (in /opt/zkt): an update may have been
+// cut short: finish it, or install afresh"), the program named where it is
+// of libzktport's build; zkt_module_file_problem refuses such a file too.
+// Answers and copies as zkt_module_file_problem does; 0 when the file fits,
+// is missing or is refused for what it holds.
+size_t zkt_module_build_problem(const char* path, char* out, size_t size);
 
 // The file of the library name (a file name) that a load of the module at
 // path takes: the library of that name loaded already (the loader takes it
