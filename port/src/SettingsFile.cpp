@@ -751,6 +751,13 @@ bool ArriveOver(const std::string& temp, const std::string& target, const FileId
             slot->state = kHeld;
         return ok;
     };
+    auto kept = [&](const char* which, const std::string& where) {
+        return Fail(EBUSY,
+                    std::string("another file was moved onto it while it was saved, and yet "
+                                "another after that; ") +
+                        which + " is kept as " + where,
+                    why);
+    };
     auto arriveNew = [&] {
         return Arrive(temp, target, true, why) || (why.empty() ? Fail(errno, why) : false);
     };
@@ -761,28 +768,53 @@ bool ArriveOver(const std::string& temp, const std::string& target, const FileId
         }
         Exchange(temp, target);
         // Yet another file came between the two exchanges: temp holds it.
-        return listed(IsAt(temp, mine)
-                          ? Fail(EEXIST, why)
-                          : Fail(EBUSY,
-                                 "another file was moved onto it while it was saved, and yet "
-                                 "another after that; the later is kept as " +
-                                     temp,
-                                 why));
+        return listed(IsAt(temp, mine) ? Fail(EEXIST, why) : kept("the later", temp));
     }
     if (errno == ENOENT)
         return listed(arriveNew());
     if (!Lacks(errno))
         return listed(Fail(errno, why));
     // A file system without the exchange (NFS, a cloud drive's FUSE mount):
-    // the file at the name is looked at and, where it is the one asked
-    // about, renamed over; a file moved onto the name in the moment between
-    // the two is replaced.
-    struct stat there;
-    if (lstat(target.c_str(), &there) != 0)
+    // the file at the name is moved aside at once and looked at; only the
+    // one asked about is replaced, by an arrival that refuses a name taken
+    // meanwhile, and another is put back the same way. The name is empty
+    // for that moment.
+    const std::string aside = temp + ".was";
+    std::string arriveWhy;
+    auto arriveAt = [&](const std::string& from) {
+        arriveWhy.clear();
+        return Arrive(from, target, true, arriveWhy);
+    };
+    // Back where it was from aside, where no file took the name meanwhile.
+    auto putBack = [&] {
+        return arriveAt(aside) ||
+               (errno != EEXIST && std::rename(aside.c_str(), target.c_str()) == 0);
+    };
+    if (std::rename(target.c_str(), aside.c_str()) != 0)
         return listed(errno == ENOENT ? arriveNew() : Fail(errno, why));
-    if (!Is(there, only))
+    if (IsAt(aside, only)) {
+        if (arriveAt(temp)) {
+            unlink(aside.c_str());
+            return listed(true);
+        }
+        const int error = errno;
+        const std::string words = arriveWhy.empty() ? std::strerror(error) : arriveWhy;
+        // A file that took the name in that moment is asked about in turn,
+        // in place of the one the yes was for.
+        if (error == EEXIST)
+            unlink(aside.c_str());
+        else if (!putBack()) {
+            unlink(temp.c_str());
+            return listed(Fail(
+                EBUSY, words + "; the file there, which could not be put back, is kept as " + aside,
+                why));
+        }
+        return listed(error == EEXIST ? Fail(error, why) : Fail(error, words, why));
+    }
+    if (putBack())
         return listed(Fail(EEXIST, why));
-    return listed(std::rename(temp.c_str(), target.c_str()) == 0 || Fail(errno, why));
+    unlink(temp.c_str());
+    return listed(kept("the first", aside));
 }
 
 // zkt_settings_replace, or zkt_settings_create where onlyNew, with the
