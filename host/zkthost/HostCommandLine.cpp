@@ -371,7 +371,17 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     if (settings.words[0] == "version") {
         out << "zkt-host " << ZKT_HOST_VERSION << "\n";
-        return 0;
+        // A health check: plug-ins that an update cut short left of another
+        // build make no working install.
+        int code = 0;
+        const std::string folder =
+            settings.pluginDir.empty() ? DefaultPluginDir() : settings.pluginDir;
+        for (const std::string& file : ListPluginFiles(folder))
+            if (const std::optional<std::string> problem = BuildProblem(file)) {
+                err << "zkt-host: " << *problem << "\n";
+                code = 1;
+            }
+        return code;
     }
     if (std::string why; !UsableUserFolders(why)) {
         err << "zkt-host: " << why << "\n";

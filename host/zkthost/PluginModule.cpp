@@ -81,10 +81,15 @@ std::optional<std::string> ModuleProblem(const std::string& path) {
     return TwinBuildProblem(path);
 }
 
-PluginModule::PluginModule(const std::string& path) : fPath(path), fPipl(ReadPluginPipl(path)) {
+std::optional<std::string> BuildProblem(const std::string& path) {
     // Of another build, the plug-in is named before its twin.
-    std::optional<std::string> build = Words(zkt_module_build_problem, path);
-    if (build || (build = TwinBuildProblem(path))) {
+    if (std::optional<std::string> build = Words(zkt_module_build_problem, path))
+        return build;
+    return TwinBuildProblem(path);
+}
+
+PluginModule::PluginModule(const std::string& path) : fPath(path), fPipl(ReadPluginPipl(path)) {
+    if (std::optional<std::string> build = BuildProblem(path)) {
         fError = *build;
         return;
     }

@@ -22,6 +22,10 @@ std::optional<PiplInfo> ReadPluginPipl(const std::string& path);
 // nothing for a file that may load.
 std::optional<std::string> ModuleProblem(const std::string& path);
 
+// The words for a plug-in file, or its 8-bit twin beside it, of another
+// build than the program; nothing where both are of its build.
+std::optional<std::string> BuildProblem(const std::string& path);
+
 class PluginModule {
 public:
     // Loads the file, unless ModuleProblem refuses it, the engines it needs

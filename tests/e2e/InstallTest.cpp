@@ -501,8 +501,9 @@ void FewEffects(const std::string& from, const std::string& to) {
 // in: the start refuses a program, platform library or engine of another
 // build than the program, and itself, under every command, --version and
 // --help too; the program refuses each plug-in and twin of another build
-// (list names each and lists the others) and runs the other effects. A
-// file of a build before build identities bears none, refused so.
+// (list names each and lists the others, --version names each) and runs
+// the other effects. A file of a build before build identities bears none,
+// refused so.
 TEST(Install, FilesOfTwoBuildsSideBySideAreRefusedInWords) {
     ScratchFolder scratch;
     const std::string prefix = scratch / "inst";
@@ -601,12 +602,16 @@ TEST(Install, FilesOfTwoBuildsSideBySideAreRefusedInWords) {
             return words.empty() ? words : "zkt-host: " + words + "\n";
         };
         const std::string host = copy + "/bin/zkt-host";
+        // --version, a farm's health check, names what list refuses for its build.
+        std::string version = c.list;
+        for (size_t at; (at = version.find(refused)) != std::string::npos;)
+            version.erase(at, refused.size());
         const struct {
             std::vector<std::string> command;
             std::string words;
         } runs[] = {
-            {{"--version"}, ""},         {{"--help"}, ""},
-            {{"list"}, named(c.list)},   {twirl, named(c.twirl)},
+            {{"--version"}, named(version)}, {{"--help"}, ""},
+            {{"list"}, named(c.list)},       {twirl, named(c.twirl)},
             {tritone, named(c.tritone)},
         };
         for (const auto& run : runs) {
