@@ -56,12 +56,6 @@ std::vector<std::string> Entries(const std::string& list) {
     return entries;
 }
 
-std::string OwnFile() {
-    char buffer[4096];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
-}
-
 // The folder of the path this start was run by, when that path leads to
 // its file: a link's own folder (P/bin of P/bin -> ../store/bin-14.0), for
 // a bare name the PATH entry that finds it; empty when none does.
@@ -154,7 +148,7 @@ std::string EngineProblem(const std::string& program, const zktport::ModuleCheck
 } // namespace
 
 int main(int, char** argv) {
-    const std::string own = OwnFile();
+    const std::string own = zktport::OwnProgramFile();
     if (own.empty()) {
         Tell(std::string("cannot find its own file (/proc/self/exe): ") + std::strerror(errno));
         return 1;

@@ -20,6 +20,12 @@
 
 namespace zktport {
 
+std::string OwnProgramFile() {
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
+
 namespace {
 
 std::string& ChosenProgram() {
@@ -28,11 +34,7 @@ std::string& ChosenProgram() {
 }
 
 std::string ProgramFile() {
-    if (!ChosenProgram().empty())
-        return ChosenProgram();
-    char buffer[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : "";
+    return ChosenProgram().empty() ? OwnProgramFile() : ChosenProgram();
 }
 
 std::string ProgramFolder() {

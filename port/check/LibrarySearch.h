@@ -14,6 +14,10 @@ namespace zktport {
 // Called before the first search.
 void SearchForProgram(const std::string& file);
 
+// This process's own program file (/proc/self/exe); empty, with errno,
+// where it cannot be read.
+std::string OwnProgramFile();
+
 // The folder's name without the slashes it may end in ("/" stays).
 std::string WithoutTrailingSlashes(std::string folder);
 

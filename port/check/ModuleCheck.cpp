@@ -216,9 +216,7 @@ bool IsOwnLibrary(const std::string& path) {
 // is of that build, else the file the check is linked into.
 const std::string& OwnBuildName() {
     static const std::string name = [] {
-        char buffer[4096];
-        const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-        const std::string program = n > 0 ? std::string(buffer, size_t(n)) : std::string();
+        const std::string program = OwnProgramFile();
         std::string file = program;
         Dl_info info;
         if (BuildIdentityOf(program) != OwnBuildIdentity() &&

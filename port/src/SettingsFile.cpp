@@ -758,9 +758,6 @@ bool ArriveOver(const std::string& temp, const std::string& target, const FileId
                         which + " is kept as " + where,
                     why);
     };
-    auto arriveNew = [&] {
-        return Arrive(temp, target, true, why) || (why.empty() ? Fail(errno, why) : false);
-    };
     if (Exchange(temp, target)) {
         if (IsAt(temp, only)) {
             unlink(temp.c_str());
@@ -771,7 +768,7 @@ bool ArriveOver(const std::string& temp, const std::string& target, const FileId
         return listed(IsAt(temp, mine) ? Fail(EEXIST, why) : kept("the later", temp));
     }
     if (errno == ENOENT)
-        return listed(arriveNew());
+        return listed(Arrive(temp, target, true, why));
     if (!Lacks(errno))
         return listed(Fail(errno, why));
     // A file system without the exchange (NFS, a cloud drive's FUSE mount):
@@ -791,7 +788,7 @@ bool ArriveOver(const std::string& temp, const std::string& target, const FileId
                (errno != EEXIST && std::rename(aside.c_str(), target.c_str()) == 0);
     };
     if (std::rename(target.c_str(), aside.c_str()) != 0)
-        return listed(errno == ENOENT ? arriveNew() : Fail(errno, why));
+        return listed(errno == ENOENT ? Arrive(temp, target, true, why) : Fail(errno, why));
     if (IsAt(aside, only)) {
         if (arriveAt(temp)) {
             unlink(aside.c_str());
