@@ -23,7 +23,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -206,12 +205,12 @@ struct KeptFile {
 };
 KeptFile gKept;
 
-// The file a save dialog's yes was for, by its identity: a file put in its
-// place since is another, and asked about again.
+// The file a save dialog's yes was for, by its look (zktport::LookAt): a
+// file put in its place since, or changed, is another, and asked about
+// again.
 struct ConfirmedFile {
     bool any = false;
-    dev_t device = 0;
-    ino_t inode = 0;
+    std::string look;
 };
 ConfirmedFile gConfirmed;
 
@@ -224,9 +223,9 @@ ConfirmedFile gConfirmed;
 // is yes. Read-only is the owner's write bit, as the file's attributes have
 // it, so that root is not asked either; or the process may not write it.
 bool MayReplace(const std::string& path, bool* asked = nullptr) {
-    struct stat st;
+    std::string look;
     std::string why;
-    if (path.empty() || stat(path.c_str(), &st) != 0 || !zktport::SettingsReplaceable(path, why))
+    if (path.empty() || !zktport::LookAt(path, look) || !zktport::SettingsReplaceable(path, why))
         return true;
     if (asked)
         *asked = true;
@@ -235,7 +234,7 @@ bool MayReplace(const std::string& path, bool* asked = nullptr) {
     if (zkt_ask("Confirm Save As", question.c_str(), kZktButtonsYesNo, kZktAlertIconWarning) ==
         IDYES) {
         Guard hold(gLock);
-        gConfirmed = ConfirmedFile{true, st.st_dev, st.st_ino};
+        gConfirmed = ConfirmedFile{true, look};
         return true;
     }
     Guard hold(gLock);
@@ -389,31 +388,26 @@ extern "C" int zkt_write_chosen_file(const char* path, const void* data, size_t 
     // one that takes it while the new file is written, is asked about in
     // turn, as the dialog asks of one that is there.
     for (;;) {
-        struct stat st;
-        if (stat(path, &st) != 0) {
-            if (zkt_settings_create(path, data, size))
-                return 1;
-            if (errno != EEXIST)
+        std::string look;
+        std::string only; // none: a new name
+        if (zktport::LookAt(path, look)) {
+            bool confirmed;
+            {
+                Guard hold(gLock);
+                confirmed = gConfirmed.any && gConfirmed.look == look;
+            }
+            bool asked = false;
+            if (!confirmed && !MayReplace(std::string(path), &asked)) {
+                errno = EEXIST;
                 return 0;
-            continue;
-        }
-        zktport::FileIdentity only{st.st_dev, st.st_ino};
-        bool confirmed;
-        {
-            Guard hold(gLock);
-            confirmed = gConfirmed.any && gConfirmed.device == only.device &&
-                        gConfirmed.inode == only.inode;
-        }
-        bool asked = false;
-        if (!confirmed && !MayReplace(std::string(path), &asked)) {
-            errno = EEXIST;
-            return 0;
-        }
-        // A file no yes could replace is not asked about: the writer
-        // refuses it in its own words.
-        if (asked) {
-            Guard hold(gLock);
-            only = zktport::FileIdentity{gConfirmed.device, gConfirmed.inode};
+            }
+            // A file no yes could replace is not asked about: the writer
+            // refuses it in its own words, or, where it could be replaced
+            // by now (a file of two names a moment), has it asked about.
+            if (confirmed || asked) {
+                Guard hold(gLock);
+                only = gConfirmed.look;
+            }
         }
         if (zktport::ReplaceOnly(path, data, size, only))
             return 1;

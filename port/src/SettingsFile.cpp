@@ -25,7 +25,11 @@
 
 namespace {
 
-using zktport::FileIdentity;
+// A file by its identity.
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+};
 
 bool Fail(int error, const std::string& words, std::string& why) {
     why = words;
@@ -441,14 +445,18 @@ std::string UserName(uid_t uid) {
 // Test hooks: ZKT_TEST_NO_EXCHANGE=1 has the writer meet every file system
 // as one without the exchange of two names (NFS), ZKT_TEST_NO_LINKS=1 as
 // one without hard links, the exclusive rename or the exchange (a cloud
-// drive's FUSE mount: rclone, s3fs), answering as they do, and
+// drive's FUSE mount: rclone, s3fs), answering as they do,
 // ZKT_TEST_STALE_LINKS=1 as one whose first look at a file counts a link
 // more than the file system has (a FUSE mount's kernel keeps a count a
-// moment: bindfs), for the ways it takes there.
+// moment: bindfs), and ZKT_TEST_LOST_RENAMES=1 as one that answers a
+// rename over a name done yet leaves an empty file there (rclone at its
+// default cache mode, over a name made a moment before), for the ways it
+// takes there.
 struct Emulated {
     bool noExchange = false;
     bool noLinks = false;
     bool staleLinks = false;
+    bool lostRenames = false;
 };
 
 const Emulated& TheEmulated() {
@@ -461,6 +469,7 @@ const Emulated& TheEmulated() {
         e.noLinks = set("ZKT_TEST_NO_LINKS");
         e.noExchange = e.noLinks || set("ZKT_TEST_NO_EXCHANGE");
         e.staleLinks = set("ZKT_TEST_STALE_LINKS");
+        e.lostRenames = set("ZKT_TEST_LOST_RENAMES");
         return e;
     }();
     return emulated;
@@ -553,16 +562,17 @@ bool Holds(const std::string& path, const char* data, size_t size) {
 // at any moment in any thread.
 // A temporary exchanged with the file it replaces holds that file for a
 // moment, which may be another's that came meanwhile: swapping, it is no
-// temporary to remove. A reserved slot holds the empty file that keeps a
-// new name for a moment (see ArriveReserved), removed only while it is
-// that file. A held one being removed is removing, then removed.
-constexpr int kFree = 0, kFilling = 1, kHeld = 2, kSwapping = 3, kReserved = 4, kRemoving = 5,
+// temporary to remove. A made slot holds a new file being written where it
+// was made (see WriteNew), removed only while it is that file, no longer
+// than it is to be. A held one being removed is removing, then removed.
+constexpr int kFree = 0, kFilling = 1, kHeld = 2, kSwapping = 3, kMade = 4, kRemoving = 5,
               kRemoved = 6;
 struct TemporarySlot {
     std::atomic<int> state{kFree};
     char path[4097];
-    dev_t device = 0; // a reservation's
+    dev_t device = 0; // a made file's
     ino_t inode = 0;
+    off_t size = 0;
 };
 static_assert(std::atomic<int>::is_always_lock_free);
 TemporarySlot gTemporaries[8];
@@ -586,7 +596,7 @@ void ReadHungRemoval() {
 // The slot that holds temp; null when every slot is taken (the temporary
 // is then written unlisted) or the path is longer than any slot.
 TemporarySlot* HoldTemporary(const std::string& temp, int as = kHeld,
-                             const struct stat* reserved = nullptr) {
+                             const struct stat* made = nullptr, size_t size = 0) {
     if (temp.size() >= sizeof gTemporaries[0].path)
         return nullptr;
     ReadHungRemoval();
@@ -595,9 +605,10 @@ TemporarySlot* HoldTemporary(const std::string& temp, int as = kHeld,
         if (!slot.state.compare_exchange_strong(free, kFilling))
             continue;
         std::memcpy(slot.path, temp.c_str(), temp.size() + 1);
-        if (reserved) {
-            slot.device = reserved->st_dev;
-            slot.inode = reserved->st_ino;
+        if (made) {
+            slot.device = made->st_dev;
+            slot.inode = made->st_ino;
+            slot.size = off_t(size);
         }
         slot.state = as;
         return &slot;
@@ -613,9 +624,10 @@ void FreeTemporary(TemporarySlot* slot) {
 // Test hooks: ZKT_TEST_HOLD_WRITE="NAME:FIFO" holds the process's first
 // write of a file named NAME once its temporary is written and closed,
 // before it takes the file's place, and ZKT_TEST_HOLD_RESERVED alike once
-// a name is reserved (see ArriveReserved), until FIFO (opened for reading,
-// which waits for a writer) reads to its end; so that a test shows what a
-// second writer or a stop signal meets there without a race.
+// a new name is made, before it is written there (see WriteNew), until
+// FIFO (opened for reading, which waits for a writer) reads to its end; so
+// that a test shows what a second writer or a stop signal meets there
+// without a race.
 void HoldForTest(const std::string& target, bool reserved = false) {
     struct Hold {
         std::string words;
@@ -660,6 +672,11 @@ bool RenameNoReplace(const std::string& a, const std::string& b) {
     return renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) == 0;
 }
 
+bool RenameOver(const std::string& a, const std::string& b) {
+    return std::rename(a.c_str(), b.c_str()) == 0 &&
+           (!TheEmulated().lostRenames || truncate(b.c_str(), 0) == 0);
+}
+
 bool Link(const std::string& a, const std::string& b) {
     if (TheEmulated().noLinks)
         return Refused(EIO);
@@ -675,51 +692,69 @@ bool Lacks(int error) {
            error == EPERM || error == EIO;
 }
 
-bool Is(const struct stat& st, const FileIdentity& file) {
-    return st.st_dev == file.device && st.st_ino == file.inode;
-}
-
 bool IsAt(const std::string& path, const FileIdentity& file) {
     struct stat st;
-    return lstat(path.c_str(), &st) == 0 && Is(st, file);
+    return lstat(path.c_str(), &st) == 0 && st.st_dev == file.device && st.st_ino == file.inode;
 }
 
-// A file system with neither the exclusive rename nor hard links still
-// makes a file exclusively: the name is reserved by an empty file made
-// only where none is (EEXIST), and temp renamed over it. For that moment
-// the name holds an empty file, listed for a stop signal, which removes it.
-// False with errno and why.
-bool ArriveReserved(const std::string& temp, const std::string& target, std::string& why) {
-    static const char* const kLacks =
-        " (its file system has neither hard links nor a rename that keeps a name taken, "
-        "so the name is first reserved by an empty file)";
-    const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+// Files up to this size are told by their bytes; a larger one, which no
+// preset or settings file is, by its identity, size and time of change.
+constexpr off_t kLookBytes = 1 << 20;
+
+// Makes path only where no file is (EEXIST, why empty) and writes the
+// bytes there, listed meanwhile for a stop signal, which removes it. A
+// file made and not written whole is removed. False with errno and why.
+bool WriteNew(const std::string& path, const char* data, size_t size, std::string& why,
+              bool holdForTest = false) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        return errno == EEXIST ? false
-                               : Fail(errno, std::strerror(errno) + std::string(kLacks), why);
+        return errno == EEXIST ? false : Fail(errno, why);
     struct stat st = {};
     const bool known = fstat(fd, &st) == 0;
-    close(fd);
-    TemporarySlot* slot = known ? HoldTemporary(target, kReserved, &st) : nullptr;
-    HoldForTest(target, true);
-    if (std::rename(temp.c_str(), target.c_str()) == 0) {
-        FreeTemporary(slot);
+    TemporarySlot* slot = known ? HoldTemporary(path, kMade, &st, size) : nullptr;
+    if (holdForTest)
+        HoldForTest(path, true);
+    bool ok = WriteAll(fd, data, size) && fsync(fd) == 0;
+    int error = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok && known && IsAt(path, FileIdentity{st.st_dev, st.st_ino}))
+        unlink(path.c_str());
+    FreeTemporary(slot);
+    return ok || Fail(error, why);
+}
+
+// A file system with neither the exclusive rename nor hard links (a cloud
+// drive's FUSE mount) still makes a file exclusively: the new file is made
+// at the name only where none is and written there, which such a mount
+// keeps, where it may lose a rename over a name made a moment before. For
+// that moment the name holds the file cut. temp is removed once it is
+// whole. False with errno and why.
+bool ArriveWritten(const std::string& temp, const std::string& target, const char* data,
+                   size_t size, std::string& why) {
+    if (WriteNew(target, data, size, why, true)) {
+        unlink(temp.c_str());
         return true;
     }
     const int error = errno;
-    if (known && IsAt(target, FileIdentity{st.st_dev, st.st_ino}))
-        unlink(target.c_str());
-    FreeTemporary(slot);
-    return Fail(error, std::strerror(error) + std::string(kLacks), why);
+    if (error != EEXIST)
+        why += " (its file system has neither hard links nor a rename that keeps a name taken, "
+               "so the new file is written where it is made)";
+    errno = error;
+    return false;
 }
 
-// Puts temp in target's place: over the file there, or, for a new file,
-// only where no file of that name came meanwhile (EEXIST), so that of two
-// writers making one name the second finds the first's file. False with
-// errno, and why where the words are more than the system's.
-bool Arrive(const std::string& temp, const std::string& target, bool onlyNew, std::string& why) {
+// Puts temp, which holds the bytes, in target's place: over the file
+// there, or, for a new file, only where no file of that name came
+// meanwhile (EEXIST), so that of two writers making one name the second
+// finds the first's file. False with errno, and why where the words are
+// more than the system's.
+bool Arrive(const std::string& temp, const std::string& target, bool onlyNew, const char* data,
+            size_t size, std::string& why) {
     if (!onlyNew)
-        return std::rename(temp.c_str(), target.c_str()) == 0;
+        return RenameOver(temp, target);
     if (RenameNoReplace(temp, target))
         return true;
     // A file system without the exclusive rename still refuses a link
@@ -732,99 +767,72 @@ bool Arrive(const std::string& temp, const std::string& target, bool onlyNew, st
     }
     if (!Lacks(errno))
         return false;
-    return ArriveReserved(temp, target, why);
+    return ArriveWritten(temp, target, data, size, why);
 }
 
-// Arrive over the file only, and over no other that took its place: the
-// two names are exchanged at once and the file that came out is looked
-// at; where it is another, the exchange is undone (EEXIST), so that a
-// file that came is kept whole. Where the file is gone, temp arrives as a
-// new file. mine is temp's identity; slot lists temp for a stop signal.
-// A file kept where it cannot be put back is named (EBUSY), temp removed
-// unless it holds that file, and then unlisted.
-bool ArriveOver(const std::string& temp, const std::string& target, const FileIdentity& only,
-                const FileIdentity& mine, TemporarySlot* slot, std::string& why) {
+// Arrive over the file whose look (zktport::LookAt) is only, and over no
+// other that took its place (EEXIST), so that a file that came is kept
+// whole: the two names are exchanged at once and the file that came out
+// is looked at; where it is another, the exchange is undone. Where the
+// file is gone, temp arrives as a new file. mine is temp's identity; slot
+// lists temp for a stop signal. A file kept where it cannot be put back
+// is named (EBUSY), and temp, which holds it, unlisted.
+bool ArriveOver(const std::string& temp, const std::string& target, const std::string& only,
+                const char* data, size_t size, const FileIdentity& mine, TemporarySlot* slot,
+                std::string& why) {
     if (slot)
         slot->state = kSwapping;
-    auto listed = [&](bool ok) {
-        if (slot && (ok || errno != EBUSY))
-            slot->state = kHeld;
-        return ok;
-    };
-    auto kept = [&](const char* which, const std::string& where) {
-        return Fail(EBUSY,
-                    std::string("another file was moved onto it while it was saved, and yet "
-                                "another after that; ") +
-                        which + " is kept as " + where,
-                    why);
-    };
-    if (Exchange(temp, target)) {
-        if (IsAt(temp, only)) {
+    const bool exchanged = Exchange(temp, target);
+    const int error = errno;
+    std::string seen;
+    if (exchanged) {
+        if (zktport::LookAt(temp, seen) && seen == only) {
             unlink(temp.c_str());
-            return listed(true);
+            if (slot)
+                slot->state = kHeld;
+            return true;
         }
         Exchange(temp, target);
         // Yet another file came between the two exchanges: temp holds it.
-        return listed(IsAt(temp, mine) ? Fail(EEXIST, why) : kept("the later", temp));
+        if (!IsAt(temp, mine))
+            return Fail(EBUSY,
+                        "another file was moved onto it while it was saved, and yet another "
+                        "after that; the later is kept as " +
+                            temp,
+                        why);
+        if (slot)
+            slot->state = kHeld;
+        return Fail(EEXIST, why);
     }
-    if (errno == ENOENT)
-        return listed(Arrive(temp, target, true, why));
-    if (!Lacks(errno))
-        return listed(Fail(errno, why));
-    // A file system without the exchange (NFS, a cloud drive's FUSE mount):
-    // the file at the name is moved aside at once and looked at; only the
-    // one asked about is replaced, by an arrival that refuses a name taken
-    // meanwhile, and another is put back the same way. The name is empty
-    // for that moment.
-    const std::string aside = temp + ".was";
-    std::string arriveWhy;
-    auto arriveAt = [&](const std::string& from) {
-        arriveWhy.clear();
-        return Arrive(from, target, true, arriveWhy);
-    };
-    // Back where it was from aside, where no file took the name meanwhile.
-    auto putBack = [&] {
-        return arriveAt(aside) ||
-               (errno != EEXIST && std::rename(aside.c_str(), target.c_str()) == 0);
-    };
-    if (std::rename(target.c_str(), aside.c_str()) != 0)
-        return listed(errno == ENOENT ? Arrive(temp, target, true, why) : Fail(errno, why));
-    if (IsAt(aside, only)) {
-        if (arriveAt(temp)) {
-            unlink(aside.c_str());
-            return listed(true);
-        }
-        const int error = errno;
-        const std::string words = arriveWhy.empty() ? std::strerror(error) : arriveWhy;
-        // A file that took the name in that moment is asked about in turn,
-        // in place of the one the yes was for.
-        if (error == EEXIST)
-            unlink(aside.c_str());
-        else if (!putBack()) {
-            unlink(temp.c_str());
-            return listed(Fail(
-                EBUSY, words + "; the file there, which could not be put back, is kept as " + aside,
-                why));
-        }
-        return listed(error == EEXIST ? Fail(error, why) : Fail(error, words, why));
-    }
-    if (putBack())
-        return listed(Fail(EEXIST, why));
-    unlink(temp.c_str());
-    return listed(kept("the first", aside));
+    if (slot)
+        slot->state = kHeld;
+    if (error == ENOENT)
+        return Arrive(temp, target, true, data, size, why);
+    if (!Lacks(error))
+        return Fail(error, why);
+    // A file system without the exchange (NFS, a cloud drive's FUSE mount)
+    // has the file there looked at and the new one renamed over it: one
+    // rename, which such a mount keeps. A file moved onto the name in the
+    // moment between is replaced.
+    if (!zktport::LookAt(target, seen))
+        return errno == ENOENT ? Arrive(temp, target, true, data, size, why) : Fail(errno, why);
+    if (seen != only)
+        return Fail(EEXIST, why);
+    return RenameOver(temp, target) || Fail(errno, why);
 }
 
 // zkt_settings_replace, or zkt_settings_create where onlyNew, with the
-// words of a failure in why. Given only, the file replaced is that one,
-// or none where it is gone: another file at the name is EEXIST.
+// words of a failure in why. Given only, the look of the file that may be
+// replaced (empty for none), another file at the name is EEXIST; where no
+// file is there, the new one is made.
 bool ReplaceFile(const char* path, const char* data, size_t size, bool onlyNew, std::string& why,
-                 const FileIdentity* only = nullptr) {
+                 const std::string* only = nullptr) {
     Target target;
     if (!Resolve(path, target, why))
         return false;
     if (only && !target.exists)
         onlyNew = true;
-    if ((onlyNew && target.exists) || (only && target.exists && !Is(target.st, *only)))
+    if (onlyNew && target.exists)
         return Fail(EEXIST, why);
     // A file that holds the bytes already is left alone, whatever it is.
     if (target.exists && S_ISREG(target.st.st_mode) && size_t(target.st.st_size) == size &&
@@ -832,6 +840,9 @@ bool ReplaceFile(const char* path, const char* data, size_t size, bool onlyNew, 
         return true;
     if (!Replaceable(target, path, why))
         return false;
+    // A file that could be replaced and was not asked about is asked about.
+    if (only && only->empty() && target.exists)
+        return Fail(EEXIST, why);
     // The temporary lies beside the file a link leads to, so that the
     // rename replaces that file and the link stays.
     static std::atomic<unsigned> counter{0};
@@ -868,8 +879,9 @@ bool ReplaceFile(const char* path, const char* data, size_t size, bool onlyNew, 
     if (ok)
         HoldForTest(target.path);
     std::string arriveWhy;
-    if (ok && !(only && !onlyNew ? ArriveOver(temp, target.path, *only, mine, slot, arriveWhy)
-                                 : Arrive(temp, target.path, onlyNew, arriveWhy))) {
+    if (ok &&
+        !(only && !onlyNew ? ArriveOver(temp, target.path, *only, data, size, mine, slot, arriveWhy)
+                           : Arrive(temp, target.path, onlyNew, data, size, arriveWhy))) {
         ok = false;
         error = errno;
     }
@@ -892,9 +904,33 @@ bool ReplaceFile(const char* path, const char* data, size_t size, bool onlyNew, 
     return false;
 }
 
+// Whether path reads back the bytes; where it does not, what it reads, in
+// what.
+bool ReadsBack(const std::string& path, const char* data, size_t size, std::string& what) {
+    std::string why;
+    const int fd = OpenFile(path, why);
+    if (fd < 0) {
+        what = errno == ENOENT ? "it is not there" : "it cannot be read back: " + why;
+        return false;
+    }
+    std::string back;
+    const bool read = ReadFrom(fd, back);
+    const int error = errno;
+    close(fd);
+    if (!read)
+        what = std::string("it cannot be read back: ") + std::strerror(error);
+    else if (back.size() == size && std::memcmp(back.data(), data, size) == 0)
+        return true;
+    else if (back.empty())
+        what = "it reads back empty";
+    else
+        what = "it reads back " + std::to_string(back.size()) + " bytes that are not those saved";
+    return false;
+}
+
 // ReplaceFile, a failure noted for the host.
 bool Replace(const char* path, const char* data, size_t size, bool onlyNew, std::string& why,
-             const FileIdentity* only = nullptr) {
+             const std::string* only = nullptr) {
     if (ReplaceFile(path, data, size, onlyNew, why, only))
         return true;
     const int error = errno;
@@ -957,9 +993,63 @@ std::string EncodeSettingsText(const ZktTextForm& form, const std::string& text)
     return Encode(asItEnds, text, true);
 }
 
-bool ReplaceOnly(const std::string& path, const void* data, size_t size, const FileIdentity& only) {
+bool LookAt(const std::string& path, std::string& look) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    look = "#" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+           std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec);
+    if (!S_ISREG(st.st_mode) || st.st_size > kLookBytes)
+        return true;
     std::string why;
-    return Replace(path.c_str(), static_cast<const char*>(data), size, false, why, &only);
+    const int fd = OpenFile(path, why);
+    if (fd < 0)
+        return errno != ENOENT;
+    std::string bytes;
+    if (ReadFrom(fd, bytes) && off_t(bytes.size()) <= kLookBytes)
+        look = "=" + bytes;
+    close(fd);
+    return true;
+}
+
+bool ReplaceOnly(const std::string& path, const void* data, size_t size, const std::string& only) {
+    const char* bytes = static_cast<const char*>(data);
+    std::string why;
+    if (!Replace(path.c_str(), bytes, size, false, why, &only))
+        return false;
+    // A mount may answer a write done that it then loses (rclone at its
+    // default cache mode): the save is told made only once it reads back.
+    std::string what;
+    if (ReadsBack(path, bytes, size, what))
+        return true;
+    why = "its file system answered the save done, yet " + what;
+    Target target;
+    std::string unresolved;
+    const std::string beside = (Resolve(path, target, unresolved) ? target.path : path) +
+                               ".saved." + std::to_string(getpid()) + ".";
+    static std::atomic<unsigned> counter{0};
+    std::string kept;
+    std::string keptWhy;
+    for (int tries = 0; tries < 100; ++tries) {
+        const std::string name = beside + std::to_string(counter.fetch_add(1));
+        if (!WriteNew(name, bytes, size, keptWhy)) {
+            if (errno == EEXIST && keptWhy.empty())
+                continue;
+            keptWhy = name + ": " + keptWhy;
+        } else if (ReadsBack(name, bytes, size, keptWhy)) {
+            kept = name;
+        } else {
+            keptWhy = name + ": " + keptWhy;
+        }
+        break;
+    }
+    why += only.empty() ? ": " : ": the file the yes was for is replaced, and ";
+    why += kept.empty() ? "what was saved could not be kept beside it either (" + keptWhy + ")"
+                        : "what was saved is kept as " + kept;
+    NoteFailure(path, why);
+    errno = EIO;
+    return false;
 }
 
 bool ReplaceSettingsFile(const std::string& path, const std::string& bytes, std::string& why) {
@@ -1096,11 +1186,11 @@ extern "C" int zkt_settings_target(const char* path, char* target, size_t* targe
 extern "C" void zkt_settings_remove_temporaries(void) {
     for (TemporarySlot& slot : gTemporaries) {
         int state = slot.state.load();
-        if (state == kReserved) {
-            // Only while the name still holds the empty file that reserved it.
+        if (state == kMade) {
+            // Only while the name still holds the file being made there.
             struct stat st;
             if (lstat(slot.path, &st) == 0 && st.st_dev == slot.device && st.st_ino == slot.inode &&
-                st.st_size == 0)
+                st.st_size <= slot.size)
                 unlink(slot.path);
             continue;
         }
@@ -1117,7 +1207,7 @@ extern "C" void zkt_settings_remove_temporaries(void) {
 extern "C" void zkt_settings_temporaries_left(void (*each)(const char* path)) {
     for (TemporarySlot& slot : gTemporaries) {
         const int state = slot.state.load();
-        if (state == kHeld || state == kRemoving || state == kReserved)
+        if (state == kHeld || state == kSwapping || state == kRemoving || state == kMade)
             each(slot.path);
     }
 }

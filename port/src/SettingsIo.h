@@ -38,18 +38,25 @@ bool ReadSettingsText(const std::string& path, std::string& bytes, std::string& 
 // them (zkt_encode_settings_text): decoded bytes give back the same bytes.
 std::string EncodeSettingsText(const ZktTextForm& form, const std::string& text);
 
-// A file by its identity, as a question about it was asked.
-struct FileIdentity {
-    dev_t device;
-    ino_t inode;
-};
+// What the file at path holds, to tell it from another put in its place
+// (as a question about it was asked): its bytes, which every mount keeps
+// (a cloud drive's FUSE mount gives a file moved onto a name the name's
+// inode number); a large file (over a MiB), one that cannot be read or no
+// regular file by its identity, size and time of change. False with errno
+// where no file is there.
+bool LookAt(const std::string& path, std::string& look);
 
-// zkt_settings_replace of that file only, where path (its links followed)
-// leads: where another file is there, or takes its place while the new one
-// is written, nothing is replaced and the answer is false with errno
-// EEXIST, not noted as a failure; where no file is there, the new one is
-// made as zkt_settings_create makes it.
-bool ReplaceOnly(const std::string& path, const void* data, size_t size, const FileIdentity& only);
+// zkt_settings_replace of the file whose look is only, where path (its
+// links followed) leads: where another file is there, or takes its place
+// while the new one is written, nothing is replaced and the answer is
+// false with errno EEXIST, not noted as a failure; so too where only is
+// empty and a file that could be replaced is there. Where no file is
+// there, the new one is made as zkt_settings_create makes it. Made, the
+// name is read back: where it does not hold the bytes, the answer is false
+// with errno EIO, the failure's words (where the file the yes was for and
+// the bytes saved are now) noted, the bytes kept beside it where they can
+// be (PATH.saved.PID.N).
+bool ReplaceOnly(const std::string& path, const void* data, size_t size, const std::string& only);
 
 // zkt_settings_replace, the words of a failure in why and not kept for
 // zkt_take_settings_failure.

@@ -173,14 +173,17 @@ int zkt_last_file_dialog(ZktFileDialogSeen* out);
 int zkt_take_kept_file(char* out, size_t size, int* answered);
 
 // Writes the file the last save dialog chose, whole (SettingsFile.h): the
-// file its yes was for is replaced, and no other; any other name is made
-// new (zkt_settings_create), and where a file of that name came after the
-// dialog (another process's save of the same name, a file moved onto it,
-// also while the new one is written) the dialog's question is asked then,
-// as of a file that was there: that file is replaced on a yes only, and
-// kept whole otherwise (zkt_take_kept_file tells). 1 when written;
-// 0 with errno: EEXIST for a file kept so, else the writer's
-// (zkt_take_settings_failure gives its words).
+// file its yes was for (told by its bytes) is replaced, and no other; any
+// other name is made new (zkt_settings_create), and where a file of that
+// name came after the dialog (another process's save of the same name, a
+// file moved onto it, also while the new one is written) the dialog's
+// question is asked then, as of a file that was there: that file is
+// replaced on a yes only, and kept whole otherwise (zkt_take_kept_file
+// tells). 1 when written and
+// read back; 0 with errno: EEXIST for a file kept so, EIO where the name
+// does not read back what was written (the bytes kept beside it where
+// they can be), else the writer's (zkt_take_settings_failure gives the
+// words).
 int zkt_write_chosen_file(const char* path, const void* data, size_t size);
 
 // Messages to a dialog window. CDM_GETSPEC to a file dialog answers the

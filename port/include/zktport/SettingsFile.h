@@ -61,15 +61,15 @@ int zkt_settings_target(const char* path, char* target, size_t* targetSize, char
 
 // Removes the temporaries the writers above hold at this moment, for a
 // stop signal's handler before the process ends (async-signal-safe), and
-// the empty file that reserves a new name on a file system without hard
-// links while it is there. A process ended by SIGKILL leaves its
-// temporary, NAME.tmp.PID.N beside the file (and there such an empty
-// file at the name), which may be deleted.
+// a new file being written at its name on a file system without hard
+// links while it is that file. A process ended by SIGKILL leaves its
+// temporary, NAME.tmp.PID.N beside the file (and there such a file cut at
+// the name), which may be deleted.
 void zkt_settings_remove_temporaries(void);
-// Calls each with the path of every temporary (or reserving file) not
-// removed yet, the one being removed too: what a removal that does not
-// return (a mount that stopped answering) leaves. Async-signal-safe where
-// each is.
+// Calls each with the path of every temporary (or new file being written)
+// not removed yet, the one being removed or exchanged too: what a removal
+// that does not return (a mount that stopped answering) leaves.
+// Async-signal-safe where each is.
 void zkt_settings_temporaries_left(void (*each)(const char* path));
 
 // The user options a settings folder starts with, as a host's installer
