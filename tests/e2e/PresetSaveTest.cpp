@@ -39,11 +39,12 @@ protected:
     }
     // zkt-host [--plugins] WORDS... with the test's own settings folder.
     // With fileSystem, the writer's emulation of one ("ZKT_TEST_NO_LINKS=1").
-    EventRun Host(std::vector<std::string> words, const std::string& fileSystem = "") {
+    EventRun Host(std::vector<std::string> words, const std::vector<std::string>& fileSystem = {}) {
         words.insert(words.begin(), {"--plugins", kDir});
         std::vector<std::string> env = {"ZKT_HOME=" + Home()};
-        if (!fileSystem.empty())
-            env.push_back(fileSystem);
+        for (const std::string& emulated : fileSystem)
+            if (!emulated.empty())
+                env.push_back(emulated);
         const HostProcessEnd end =
             RunHostProcess(ZKT_TEST_HOST, words, env, scratch / "out.txt", scratch / "err.txt");
         return {end.code, ScratchFolder::Read(scratch / "out.txt"), end.err};
@@ -279,14 +280,14 @@ TEST_F(PresetSave, AYesOverAPresetJustMadeIsNotRefusedForALinkCountKeptAMoment) 
     const std::string file = Folder(gamma) + "made.zkp";
     ASSERT_EQ(0, Host(save("2.2")).code);
     const std::string first = ScratchFolder::Read(file);
-    const EventRun over = Host(save("0.5"), stale);
+    const EventRun over = Host(save("0.5"), {stale});
     EXPECT_EQ(0, over.code) << over.err;
     EXPECT_NE(first, ScratchFolder::Read(file));
 
     const std::string other = scratch / "other-name.zkp";
     fs::create_hard_link(file, other);
     const std::string kept = ScratchFolder::Read(file);
-    const EventRun parted = Host(save("2.2"), stale);
+    const EventRun parted = Host(save("2.2"), {stale});
     EXPECT_EQ(1, parted.code) << parted.err;
     EXPECT_EQ(1u, Count(parted.err,
                         "Unable to write preset file. " + file + ": it has 2 names (hard links)"))
@@ -337,9 +338,9 @@ TEST_F(PresetSave, AnotherUsersPresetIsRefusedNamingItsOwner) {
 // a file that is there does: unanswered, the second's preset stays and the
 // first says it is not made; on a yes the first's replaces it. Where the
 // file system has neither hard links nor the exclusive rename (a cloud
-// drive's mount), alike; and a first held with the name reserved by its
-// empty file has the second find the name taken and ask, unanswered not
-// made, the first's preset made. No temporary stays.
+// drive's mount), alike; and a first held with the name made where its
+// preset is written, still empty, has the second find the name taken and
+// ask, unanswered not made, the first's preset made. No temporary stays.
 TEST_F(PresetSave, TwoSavesOfOneNewNameMakeItOnceAndTheLaterAsks) {
     const std::string gamma = "ZKT Levels Gamma";
     auto words = [&](const std::string& value, const std::string& name,
@@ -364,13 +365,13 @@ TEST_F(PresetSave, TwoSavesOfOneNewNameMakeItOnceAndTheLaterAsks) {
         std::vector<std::string> replies;
         bool replaced;
         std::string fileSystem; // its emulation
-        bool reserved;          // the first held once it reserved the name
+        bool reserved;          // the first held once it made the name
     } cases[] = {
         {"unanswered", "race1.zkp", {}, false, "", false},
         {"answered yes", "race2.zkp", {"--reply", "message-box=6"}, true, "", false},
         {"unanswered, no links", "race3.zkp", {}, false, noLinks, false},
         {"answered yes, no links", "race4.zkp", {"--reply", "message-box=6"}, true, noLinks, false},
-        {"the name reserved", "race5.zkp", {}, false, noLinks, true},
+        {"the name made, not yet written", "race5.zkp", {}, false, noLinks, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -390,7 +391,7 @@ TEST_F(PresetSave, TwoSavesOfOneNewNameMakeItOnceAndTheLaterAsks) {
             env, scratch / "held-out.txt", scratch / "held-err.txt");
         ASSERT_TRUE(held.WaitHeld(earlier)) << ScratchFolder::Read(scratch / "held-err.txt");
         ASSERT_EQ(c.reserved, fs::exists(file));
-        const EventRun later = Host(words("0.5", c.name, {}), c.fileSystem);
+        const EventRun later = Host(words("0.5", c.name, {}), {c.fileSystem});
         held.Release();
         if (c.reserved) {
             EXPECT_EQ(1, later.code) << later.err;
@@ -410,10 +411,11 @@ TEST_F(PresetSave, TwoSavesOfOneNewNameMakeItOnceAndTheLaterAsks) {
 
 // A yes replaces only the file it was for: a save onto a preset, yes'd and
 // held with its temporary written, meets another file moved onto the name
-// meanwhile (a sync tool, another program's save). That file is asked
-// about in turn: with no second answer it stays whole and the save is not
-// made; a second yes replaces it. No temporary stays, nor a file set
-// aside.
+// meanwhile (a sync tool, another program's save), or the file changed in
+// place, which keeps its inode number as a cloud drive's mount gives a file
+// moved onto a name. That file is asked about in turn: with no second
+// answer it stays whole and the save is not made; a second yes replaces
+// it. No temporary stays, nor a file set aside.
 TEST_F(PresetSave, AYesReplacesOnlyTheFileItWasFor) {
     const std::string gamma = "ZKT Levels Gamma";
     auto words = [&](const std::string& name, int yeses) {
@@ -439,10 +441,12 @@ TEST_F(PresetSave, AYesReplacesOnlyTheFileItWasFor) {
         std::string name;
         bool movedIn;
         int yeses;
+        bool inPlace = false;
     } cases[] = {
         {"nothing moved in", "same.zkp", false, 1},
         {"one yes", "one.zkp", true, 1},
         {"a yes to each", "each.zkp", true, 2},
+        {"changed in place", "edited.zkp", true, 1, true},
     };
     const struct {
         const char* what;
@@ -464,7 +468,9 @@ TEST_F(PresetSave, AYesReplacesOnlyTheFileItWasFor) {
                 StartHostProcess(ZKT_TEST_HOST, words(name, c.yeses), env, scratch / "held-out.txt",
                                  scratch / "held-err.txt");
             ASSERT_TRUE(held.WaitHeld(child)) << ScratchFolder::Read(scratch / "held-err.txt");
-            if (c.movedIn) {
+            if (c.inPlace) {
+                std::ofstream(file, std::ios::binary | std::ios::trunc) << moved;
+            } else if (c.movedIn) {
                 std::ofstream(scratch / "incoming") << moved;
                 fs::rename(scratch / "incoming", file);
             }
@@ -473,6 +479,57 @@ TEST_F(PresetSave, AYesReplacesOnlyTheFileItWasFor) {
             ExpectHeldSaveEnd(FinishHostProcess(child, scratch / "held-err.txt"), file, questions,
                               c.yeses == int(questions), saved, moved);
         }
+}
+
+// A mount that answers a rename over a name done and then loses it (rclone
+// at its default cache mode; emulated, an empty file left at the name),
+// without the exchange and the hard links, or without the exchange only: a
+// new save, which makes its name by no rename over it, is made and reads
+// back; a yes'd save over it is not told made but fails, saying what the
+// name reads and where the bytes saved are kept, which hold them.
+TEST_F(PresetSave, ASaveIsToldMadeOnlyWhereItsNameReadsItBack) {
+    const std::string gamma = "ZKT Levels Gamma";
+    auto words = [&](const std::string& value, const std::string& name) {
+        return std::vector<std::string>{"event",          gamma,           "--set",
+                                        "Gamma=" + value, "--reply",       "file-dialog=1:" + name,
+                                        "--reply",        "message-box=6", "--click",
+                                        "1@30,22"};
+    };
+    ASSERT_EQ(0, Host(words("2.2", "first.zkp")).code);
+    ASSERT_EQ(0, Host(words("0.5", "second.zkp")).code);
+    const std::string first = ScratchFolder::Read(Folder(gamma) + "first.zkp");
+    const std::string second = ScratchFolder::Read(Folder(gamma) + "second.zkp");
+    ASSERT_NE(first, second);
+    const std::string lost = "ZKT_TEST_LOST_RENAMES=1";
+    for (const std::string& system :
+         std::vector<std::string>{"ZKT_TEST_NO_LINKS=1", "ZKT_TEST_NO_EXCHANGE=1"}) {
+        SCOPED_TRACE(system);
+        const std::string name = system.substr(9, 8) + ".zkp";
+        const std::string file = Folder(gamma) + name;
+        const EventRun made = Host(words("2.2", name), {system, lost});
+        EXPECT_EQ(0, made.code) << made.err;
+        EXPECT_NE(std::string::npos, made.out.find("renamed 1 \"" + name + "\"")) << made.out;
+        EXPECT_EQ(first, ScratchFolder::Read(file));
+
+        const EventRun over = Host(words("0.5", name), {system, lost});
+        EXPECT_EQ(1, over.code) << over.err;
+        EXPECT_EQ(std::string::npos, over.out.find("renamed")) << over.out;
+        const std::string told = "Unable to write preset file. " + file +
+                                 ": its file system answered the save done, yet it reads back "
+                                 "empty: the file the yes was for is replaced, and what was "
+                                 "saved is kept as ";
+        EXPECT_EQ(1u, Count(over.err, told + file + ".saved.")) << over.err;
+        std::vector<std::string> kept;
+        for (const auto& entry : fs::directory_iterator(Folder(gamma))) {
+            const std::string entryName = entry.path().filename().string();
+            EXPECT_EQ(std::string::npos, entryName.find(".tmp.")) << entryName;
+            if (entryName.rfind(name + ".saved.", 0) == 0)
+                kept.push_back(entry.path().string());
+        }
+        ASSERT_EQ(1u, kept.size());
+        EXPECT_EQ(second, ScratchFolder::Read(kept[0]));
+        EXPECT_NE(std::string::npos, over.err.find(told + kept[0] + "\n")) << over.err;
+    }
 }
 
 // A preset tree that is a link to a folder that is not there (a synced

@@ -1026,9 +1026,10 @@ TEST(StopSignal, ARunWaitingOnAFullPipeEndsWithinTheBoundOrAtTheSecondSignal) {
 // Every signal whose default ends the process, while a preset save or a
 // dialog's options write is held with its temporary written, before it
 // takes the file's place: the process ends by the signal, the temporary
-// removed and the file as it was. So too a new preset's save where the
-// file system has no hard links, held with the name reserved by its empty
-// file: that file is removed as well, the name left free.
+// removed and the file as it was, also where the file system has neither
+// the exchange nor hard links. So too a new preset's save there, held with
+// the name made where the preset is to be written: that file is removed
+// as well, the name left free.
 TEST(StopSignal, ASignalDuringASettingsWriteRemovesItsTemporary) {
     ScratchFolder scratch;
     const std::string home = scratch / "home";
@@ -1058,7 +1059,9 @@ TEST(StopSignal, ASignalDuringASettingsWriteRemovesItsTemporary) {
           "dialog=1"},
          home,
          options},
-        {"a new preset, its name reserved", save("77", "new.zkp"), presets, "new.zkp",
+        {"a save over a preset, no exchange nor links", save("77"), presets, "keep.zkp",
+         "ZKT_TEST_HOLD_WRITE", "ZKT_TEST_NO_LINKS=1"},
+        {"a new preset, its name made", save("77", "new.zkp"), presets, "new.zkp",
          "ZKT_TEST_HOLD_RESERVED", "ZKT_TEST_NO_LINKS=1"},
     };
     // Ctrl-C, a job's kill, a closed terminal, Ctrl-\, a farm's CPU limit,
@@ -1105,37 +1108,52 @@ TEST(StopSignal, ASignalDuringASettingsWriteRemovesItsTemporary) {
 // on a mount that stopped answering; the writer's hook has the removal
 // wait on a FIFO no one opens): the process still ends by the signal, the
 // temporary left and named as one a hard kill leaves, the file as it was.
+// A new preset's save where the file system has no hard links, held with
+// its name made, leaves that file too, named alike.
 TEST(StopSignal, ASignalWhoseCleanUpWaitsStillEndsTheProcessNamingWhatIsLeft) {
     ScratchFolder scratch;
     const std::string home = scratch / "home";
     const std::string presets = home + "/ZKT Presets 3.0 AE/ZKT Twirl";
-    auto save = [](const std::string& angle) {
+    auto save = [](const std::string& angle, const std::string& name = "keep.zkp") {
         return std::vector<std::string>{"--plugins", kDir,
                                         "event",     "ZKT Twirl",
                                         "--set",     "Twirl Angle=" + angle,
-                                        "--reply",   "file-dialog=1:keep.zkp",
+                                        "--reply",   "file-dialog=1:" + name,
                                         "--reply",   "message-box=6",
                                         "--click",   "1@30,22"};
     };
     const std::string out = scratch / "out.txt", err = scratch / "err.txt";
     ASSERT_EQ(0, RunHostProcess(ZKT_TEST_HOST, save("33"), {"ZKT_HOME=" + home}, out, err).code);
-    const std::string file = presets + "/keep.zkp";
-    const std::string before = ScratchFolder::Read(file);
     const std::string hung = scratch / "hung";
     ASSERT_EQ(0, mkfifo(hung.c_str(), 0600));
-    for (int signal : {SIGTERM, SIGUSR1}) {
-        SCOPED_TRACE("signal " + std::to_string(signal));
-        HeldWrite held("keep.zkp", scratch / "hold");
-        const pid_t child = StartHostProcess(
-            ZKT_TEST_HOST, save("77"),
-            {"ZKT_HOME=" + home, held.Env(), "ZKT_TEST_HUNG_REMOVAL=" + hung}, out, err);
+    const struct {
+        int signal;
+        std::string name, hook, fileSystem;
+    } cases[] = {
+        {SIGTERM, "keep.zkp", "ZKT_TEST_HOLD_WRITE", ""},
+        {SIGUSR1, "keep.zkp", "ZKT_TEST_HOLD_WRITE", ""},
+        {SIGTERM, "new.zkp", "ZKT_TEST_HOLD_RESERVED", "ZKT_TEST_NO_LINKS=1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + ", signal " + std::to_string(c.signal));
+        const std::string file = presets + "/" + c.name;
+        const bool made = fs::exists(file);
+        const std::string before = ScratchFolder::Read(file);
+        HeldWrite held(c.name, scratch / "hold", c.hook);
+        std::vector<std::string> env = {"ZKT_HOME=" + home, held.Env(),
+                                        "ZKT_TEST_HUNG_REMOVAL=" + hung};
+        if (!c.fileSystem.empty())
+            env.push_back(c.fileSystem);
+        const pid_t child = StartHostProcess(ZKT_TEST_HOST, save("77", c.name), env, out, err);
         ASSERT_TRUE(held.WaitHeld(child)) << ScratchFolder::Read(err);
-        std::vector<std::string> temporaries;
+        // What the save has in the folder now: its temporary, and a new
+        // name's file being made.
+        std::vector<std::string> left;
         for (const std::string& name : Entries(presets))
-            if (name.rfind("keep.zkp.tmp.", 0) == 0)
-                temporaries.push_back(name);
-        ASSERT_EQ(1u, temporaries.size());
-        kill(child, signal);
+            if (name.rfind(c.name + ".tmp.", 0) == 0 || (!made && name == c.name))
+                left.push_back(name);
+        ASSERT_EQ(made ? 1u : 2u, left.size());
+        kill(child, c.signal);
         int status = 0;
         for (int i = 0; i < 2000 && waitpid(child, &status, WNOHANG) == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -1145,15 +1163,22 @@ TEST(StopSignal, ASignalWhoseCleanUpWaitsStillEndsTheProcessNamingWhatIsLeft) {
             FAIL() << "still running 20 s after the signal";
         }
         const std::string said = ScratchFolder::Read(err);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal)
             << "wait status " << status << ": " << said;
-        EXPECT_NE(std::string::npos,
-                  said.find("zkt-host: its temporary file " + presets + "/" + temporaries[0] +
-                            " may be left (its file system did not answer; it can be deleted)\n"))
-            << said;
-        EXPECT_TRUE(fs::exists(presets + "/" + temporaries[0]));
-        fs::remove(presets + "/" + temporaries[0]);
-        EXPECT_EQ(before, ScratchFolder::Read(file));
+        for (const std::string& name : left) {
+            EXPECT_NE(std::string::npos,
+                      said.find("zkt-host: its temporary file " + presets + "/" + name +
+                                " may be left (its file system did not answer; it can be "
+                                "deleted)\n"))
+                << said;
+            EXPECT_TRUE(fs::exists(presets + "/" + name));
+            if (name != c.name)
+                fs::remove(presets + "/" + name);
+        }
+        if (made)
+            EXPECT_EQ(before, ScratchFolder::Read(file));
+        else
+            fs::remove(file);
     }
 }
 
