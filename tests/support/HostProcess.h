@@ -101,8 +101,8 @@ inline HostProcessEnd RunHostProcess(const std::string& host, std::vector<std::s
 // a signal meets at that moment.
 class HeldWrite {
 public:
-    // hook: ZKT_TEST_HOLD_RESERVED holds a new name once its empty file
-    // reserves it, where the file system has no hard links.
+    // hook: ZKT_TEST_HOLD_RESERVED holds a new name once it is made, before
+    // its bytes are written there, where the file system has no hard links.
     HeldWrite(const std::string& name, const std::string& fifo,
               const std::string& hook = "ZKT_TEST_HOLD_WRITE")
         : fName(name), fFifo(fifo), fHook(hook) {
