@@ -1044,6 +1044,8 @@ bool ReplaceOnly(const std::string& path, const void* data, size_t size, const s
         }
         break;
     }
+    if (kept.empty() && keptWhy.empty())
+        keptWhy = std::strerror(EEXIST);
     why += only.empty() ? ": " : ": the file the yes was for is replaced, and ";
     why += kept.empty() ? "what was saved could not be kept beside it either (" + keptWhy + ")"
                         : "what was saved is kept as " + kept;
