@@ -9,6 +9,7 @@
 #include "zktport/Replies.h"
 #include "zktport/Settings.h"
 #include "zktport/SettingsFile.h"
+#include "zktport/ShownText.h"
 
 #include <cstdio>
 #include <iterator>
@@ -113,8 +114,8 @@ int RunDialog(EffectInstance& instance, const std::string& name, std::ostream& o
     char path[4096];
     char reason[1024];
     if (zkt_take_settings_failure(path, sizeof path, reason, sizeof reason)) {
-        err << "zkt-host: the choice made in the options dialog is not kept: cannot write " << path
-            << ": " << reason << "\n";
+        err << "zkt-host: the choice made in the options dialog is not kept: cannot write "
+            << zktport::ShownText(path) << ": " << zktport::ShownText(reason) << "\n";
         return 1;
     }
     return 0;

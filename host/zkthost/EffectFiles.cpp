@@ -4,6 +4,8 @@
 #include "NearNames.h"
 #include "PluginModule.h"
 
+#include "zktport/ShownText.h"
+
 #include <filesystem>
 
 namespace zkthost {
@@ -68,7 +70,7 @@ bool IsPluginFolder(const std::string& folder, std::ostream& err) {
     }
     if (fs::is_directory(folder, error))
         return true;
-    err << "zkt-host: no plug-in folder " << folder << "\n";
+    err << "zkt-host: no plug-in folder " << zktport::ShownText(folder) << "\n";
     return false;
 }
 
@@ -86,19 +88,20 @@ void NoEffect(const std::string& effect, const std::string& folder, std::ostream
     if (!IsPluginFolder(folder, err))
         return;
     if (const std::vector<std::string> files = MatchingFiles(effect, folder); files.size() > 1) {
-        err << "zkt-host: " << effect << " names " << files.size() << " plug-in files in " << folder
-            << ": ";
+        err << "zkt-host: " << effect << " names " << files.size() << " plug-in files in "
+            << zktport::ShownText(folder) << ": ";
         for (size_t i = 0; i < files.size(); ++i)
             err << (i == 0                  ? ""
                     : i + 1 == files.size() ? " and "
                                             : ", ")
-                << fs::path(files[i]).filename().string();
+                << zktport::ShownText(fs::path(files[i]).filename().string());
         err << "; name one by its file\n";
         return;
     }
     const std::vector<std::string> files = ListPluginFiles(folder);
     if (files.empty()) {
-        err << "zkt-host: no effect " << effect << " in " << folder << kHoldsNoPlugin << "\n";
+        err << "zkt-host: no effect " << effect << " in " << zktport::ShownText(folder)
+            << kHoldsNoPlugin << "\n";
         return;
     }
     std::vector<std::string> names;
@@ -112,7 +115,8 @@ void NoEffect(const std::string& effect, const std::string& folder, std::ostream
     // "Glwo" for "ZKT Glow": the suite's prefix left off.
     if (nearest.empty())
         nearest = DidYouMean("ZKT " + effect, names);
-    err << "zkt-host: no effect " << effect << " in " << folder << nearest << "\n";
+    err << "zkt-host: no effect " << effect << " in " << zktport::ShownText(folder) << nearest
+        << "\n";
 }
 
 void ReportParamsSetupFailure(const std::string& effect, const EffectInstance& instance, PF_Err e,

@@ -7,6 +7,7 @@
 #include "zktport/Dialogs.h"
 #include "zktport/Replies.h"
 #include "zktport/Shell.h"
+#include "zktport/ShownText.h"
 
 #include <atomic>
 #include <cstdint>
@@ -45,14 +46,17 @@ bool ParseTarget(const std::string& text, bool withPoint, int32_t& index, int16_
 void Report(const char* what, const std::string& target, const EffectInstance& instance,
             const EventAnswer& answer, std::ostream& out) {
     out << what << " " << target << ": status " << answer.status;
+    // A name may be a file's (a preset's, in the header row).
     for (int32_t i : answer.changed)
-        out << "; changed " << i << " \"" << instance.Params().Definition(i).name << "\"";
+        out << "; changed " << i << " \""
+            << zktport::ShownText(instance.Params().Definition(i).name) << "\"";
     for (int32_t i : answer.renamed)
-        out << "; renamed " << i << " \"" << instance.Params().Definition(i).name << "\"";
+        out << "; renamed " << i << " \""
+            << zktport::ShownText(instance.Params().Definition(i).name) << "\"";
     if (!answer.message.empty())
-        out << "; message \"" << answer.message << "\"";
+        out << "; message \"" << zktport::ShownText(answer.message) << "\"";
     for (const std::string& opened : answer.opened)
-        out << "; shell " << opened;
+        out << "; shell " << zktport::ShownText(opened);
     out << "\n";
 }
 
@@ -90,7 +94,7 @@ bool TellKeptFile(std::ostream& err) {
     int answered = 0;
     if (!zkt_take_kept_file(path, sizeof path, &answered))
         return false;
-    err << "zkt-host: the save is not made: " << path << " already exists, and "
+    err << "zkt-host: the save is not made: " << zktport::ShownText(path) << " already exists, and "
         << (answered ? "the answer to the question whether to replace it was not yes"
                      : "the question whether to replace it had no answer")
         << " (--reply message-box=6 before the click answers yes)\n";

@@ -4,6 +4,7 @@
 #include "zktport/Registry.h"
 #include "zktport/Settings.h"
 #include "zktport/SettingsFile.h"
+#include "zktport/ShownText.h"
 
 namespace zkthost {
 
@@ -53,17 +54,18 @@ void TellUnkeptSettings(std::ostream& err) {
     while (zkt_take_registry_failure(file, sizeof file, reason, sizeof reason, &write)) {
         if (write)
             err << "zkt-host: warning: a change to the settings store is not kept: cannot write "
-                << file << ": " << reason << "\n";
+                << zktport::ShownText(file) << ": " << zktport::ShownText(reason) << "\n";
         else
-            err << "zkt-host: warning: the settings store's " << file
-                << " cannot be read: " << reason << "; its values are not used, and it is left "
-                << "as it is\n";
+            err << "zkt-host: warning: the settings store's " << zktport::ShownText(file)
+                << " cannot be read: " << zktport::ShownText(reason)
+                << "; its values are not used, and it is left as it is\n";
     }
+    // Their lines come shown already, which showing again keeps as they are.
     char words[8192];
     while (zkt_take_registry_unread_lines(words, sizeof words))
-        err << "zkt-host: warning: " << words << "\n";
+        err << "zkt-host: warning: " << zktport::ShownText(words) << "\n";
     while (zkt_take_skipped_file(words, sizeof words))
-        err << "zkt-host: warning: " << words << "\n";
+        err << "zkt-host: warning: " << zktport::ShownText(words) << "\n";
 }
 
 void ForgetUnkeptSettings() {

@@ -13,6 +13,8 @@
 #include "PluginModule.h"
 #include "RenderCommand.h"
 
+#include "zktport/ShownText.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -265,7 +267,7 @@ template <class Body> int WithEffect(const Settings& settings, std::ostream& err
     }
     PluginModule module(file);
     if (!module.Loaded()) {
-        err << "zkt-host: " << module.Error() << "\n";
+        err << "zkt-host: " << zktport::ShownText(module.Error()) << "\n";
         return 1;
     }
     if (!UnderWrapper(settings.wrapper, file, err))
@@ -384,12 +386,13 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         return code;
     }
     if (std::string why; !UsableUserFolders(why)) {
-        err << "zkt-host: " << why << "\n";
+        err << "zkt-host: " << zktport::ShownText(why) << "\n";
         return 2;
     }
     TellUserFolderTildes(err);
     if (std::string why; !SeedFreshSettings(why))
-        err << "zkt-host: the OpenGL options cannot be added to the user options: " << why << "\n";
+        err << "zkt-host: the OpenGL options cannot be added to the user options: "
+            << zktport::ShownText(why) << "\n";
     const std::string& command = settings.words[0];
     if (command == "render" || command == "params" || command == "event")
         TakeMakerHostFlag(settings);

@@ -2,6 +2,8 @@
 
 #include "CommandValues.h"
 
+#include "zktport/ShownText.h"
+
 #include <cstdio>
 #include <sstream>
 
@@ -239,7 +241,7 @@ std::string ParamsText(const std::string& file, const std::optional<PiplInfo>& p
         s << pipl->name << " (" << pipl->category << ")\n"
           << "match name " << pipl->matchName << ", version " << VersionText(pipl->version) << " ("
           << Hex(pipl->version) << "), global out flags " << Hex(pipl->globalFlags) << "\n";
-    s << file << "\n";
+    s << zktport::ShownText(file) << "\n";
     for (const ParamReport& p : params) {
         s << "  " << p.index << ". " << p.name << ": " << p.type;
         if (p.hasRange) {

@@ -3,6 +3,8 @@
 #include "CommandValues.h"
 #include "NearNames.h"
 
+#include "zktport/ShownText.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -23,7 +25,7 @@ bool TakeValue(PF_ParamDef& def, const std::string& text, const std::string& key
         return false;
     }
     if (!note.empty())
-        err << "zkt-host: warning: " << def.name << key << ": " << note << "\n";
+        err << "zkt-host: warning: " << zktport::ShownText(def.name) << key << ": " << note << "\n";
     return true;
 }
 
@@ -206,7 +208,7 @@ bool ApplyParamSettings(EffectInstance& instance, const std::vector<std::string>
             if (std::find(applied.begin(), applied.begin() + ptrdiff_t(k), i) ==
                     applied.begin() + ptrdiff_t(k) &&
                 (instance.Params().Definition(i).ui_flags & PF_PUI_DISABLED))
-                err << "zkt-host: " << instance.Params().Definition(i).name
+                err << "zkt-host: " << zktport::ShownText(instance.Params().Definition(i).name)
                     << " is disabled at these settings: its value is taken, but the effect "
                        "may not use it\n";
         }
@@ -313,13 +315,13 @@ bool ApplyParamValue(EffectInstance& instance, const ParamSetting& setting, std:
                 at == std::string::npos ? 0 : std::strtoll(key.c_str() + at + 1, &tail, 10);
             int32_t time = 0;
             if (at == std::string::npos || !tail || *tail || tail == key.c_str() + at + 1) {
-                err << "zkt-host: bad keyframe " << key << " for " << declared.name
-                    << ": VALUE@FRAME expected\n";
+                err << "zkt-host: bad keyframe " << key << " for "
+                    << zktport::ShownText(declared.name) << ": VALUE@FRAME expected\n";
                 return false;
             }
             // Frames are numbered as the clip's files: its first is time 0.
             if (errno == ERANGE || !FrameTime(frame - instance.Options().firstFrame, step, time)) {
-                err << "zkt-host: keyframe " << key << " for " << declared.name
+                err << "zkt-host: keyframe " << key << " for " << zktport::ShownText(declared.name)
                     << ": the frame's time does not fit the host's 32-bit time (frames up to "
                     << std::numeric_limits<int32_t>::max() / step << ")\n";
                 return false;

@@ -18,6 +18,7 @@
 #include "zktport/DisabledRender.h"
 #include "zktport/FileKinds.h"
 #include "zktport/SettingsFile.h"
+#include "zktport/ShownText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -211,8 +212,8 @@ bool OverwritesAFileRead(const std::string& output, int64_t first, int64_t last,
         auto it = read.find(std::make_pair(file.st_dev, file.st_ino));
         if (it == read.end())
             continue;
-        err << "zkt-host: -o " << path << " is " << it->second.what << " " << it->second.path
-            << "; nothing is written\n";
+        err << "zkt-host: -o " << zktport::ShownText(path) << " is " << it->second.what << " "
+            << zktport::ShownText(it->second.path) << "; nothing is written\n";
         return true;
     }
     return false;
@@ -536,10 +537,12 @@ bool RefuseAnOutputFile(const RenderRequest& request, const RenderPlan& plan, co
         if (words.empty())
             continue;
         if (IsSequence(request.output))
-            err << "zkt-host: frame " << frame << ": -o " << request.output << " names " << path
-                << ", which " << words << "; nothing is written\n";
+            err << "zkt-host: frame " << frame << ": -o " << zktport::ShownText(request.output)
+                << " names " << zktport::ShownText(path) << ", which " << zktport::ShownText(words)
+                << "; nothing is written\n";
         else
-            err << "zkt-host: -o " << path << " " << words << advice << "\n";
+            err << "zkt-host: -o " << zktport::ShownText(path) << " " << zktport::ShownText(words)
+                << advice << "\n";
         return true;
     }
     return false;
@@ -560,10 +563,11 @@ int CheckOutput(const RenderRequest& request, const RenderPlan& plan, std::ostre
         if (!fs::is_directory(path, ec) && pattern.back() != '/')
             return false;
         if (IsSequence(pattern) && pattern.back() != '/')
-            err << "zkt-host: frame " << plan.first << ": " << option << " " << pattern << " names "
-                << path << ", which is a folder; nothing is written\n";
+            err << "zkt-host: frame " << plan.first << ": " << option << " "
+                << zktport::ShownText(pattern) << " names " << zktport::ShownText(path)
+                << ", which is a folder; nothing is written\n";
         else
-            err << "zkt-host: " << option << " " << pattern
+            err << "zkt-host: " << option << " " << zktport::ShownText(pattern)
                 << " is a folder; give a PNG file or a #### / %04d pattern\n";
         return true;
     };
@@ -584,7 +588,7 @@ int CheckOutput(const RenderRequest& request, const RenderPlan& plan, std::ostre
         return 2;
     // Frames are written as PNG only: another name would hide what is in it.
     if (LowerText(fs::path(request.output).extension().string()) != ".png") {
-        err << "zkt-host: -o " << request.output
+        err << "zkt-host: -o " << zktport::ShownText(request.output)
             << ": only PNG is written; give a name ending in .png\n";
         return 2;
     }
@@ -653,7 +657,7 @@ private:
         fModule.emplace(file);
         fCode = 1;
         if (!fModule->Loaded()) {
-            fErr << "zkt-host: " << fModule->Error() << "\n";
+            fErr << "zkt-host: " << zktport::ShownText(fModule->Error()) << "\n";
             return false;
         }
         if (!UnderWrapper(wrapper, file, fErr))
@@ -672,7 +676,7 @@ private:
             if (sizeFrame == fPlan.first)
                 NoInput(fPlan.first, sizeFrame);
             else
-                fErr << "zkt-host: " << fInputFrames.Problem(sizeFrame)
+                fErr << "zkt-host: " << zktport::ShownText(fInputFrames.Problem(sizeFrame))
                      << "; the sequence's first file sizes the clip\n";
             fCode = 1;
             return false;
@@ -771,14 +775,18 @@ private:
             RefusePreset(heard.error.empty() ? heard.message : heard.error);
     }
 
-    void RefusePreset(std::string problem) {
+    void RefusePreset(const std::string& reason) {
         // The effect's alert names the file again; its reason is what is new.
+        // The alerts come shown already, which showing again keeps as it is.
+        std::string problem = zktport::ShownText(reason);
         std::error_code error;
-        const std::string named = fs::absolute(fRequest.preset, error).string() + ": ";
+        const std::string named =
+            zktport::ShownText(fs::absolute(fRequest.preset, error).string()) + ": ";
         const size_t at = error ? std::string::npos : problem.find(named);
         if (at != std::string::npos)
             problem = problem.substr(at + named.size());
-        fErr << "zkt-host: cannot load --preset " << fRequest.preset << ": " << problem << "\n";
+        fErr << "zkt-host: cannot load --preset " << zktport::ShownText(fRequest.preset) << ": "
+             << problem << "\n";
         fCode = 1;
     }
 
@@ -798,8 +806,9 @@ private:
             if (!fGivenLayers.insert(index).second) {
                 for (const LayerFrames& earlier : fLayerFrames)
                     if (earlier.index == index)
-                        fErr << "zkt-host: --layer " << earlier.name << "=" << earlier.pattern
-                             << " and --layer " << name << "=" << pattern << " both give layer "
+                        fErr << "zkt-host: --layer " << earlier.name << "="
+                             << zktport::ShownText(earlier.pattern) << " and --layer " << name
+                             << "=" << zktport::ShownText(pattern) << " both give layer "
                              << params.Definition(index).name << "; give each layer once\n";
                 fCode = 2;
                 return;
@@ -813,10 +822,10 @@ private:
             const int32_t layerSizeFrame = layer->span ? layer->span->first : int32_t(fPlan.first);
             const PngFrame* sizer = frames->Load(layerSizeFrame);
             if (!sizer) {
-                fErr << "zkt-host: no image " << FramePath(pattern, layerSizeFrame) << " for "
-                     << name;
+                fErr << "zkt-host: no image "
+                     << zktport::ShownText(FramePath(pattern, layerSizeFrame)) << " for " << name;
                 if (!frames->Missing(layerSizeFrame))
-                    fErr << ": " << frames->Problem(layerSizeFrame);
+                    fErr << ": " << zktport::ShownText(frames->Problem(layerSizeFrame));
                 fErr << "\n";
                 fCode = 1;
                 return;
@@ -999,7 +1008,8 @@ private:
         const std::string error = fWriting.error.get();
         HostUtilities().dispose_world(nullptr, &fWriting.world);
         if (!error.empty()) {
-            fErr << "zkt-host: frame " << fWriting.frame << ": " << error << "\n";
+            fErr << "zkt-host: frame " << fWriting.frame << ": " << zktport::ShownText(error)
+                 << "\n";
             fCode = 1;
             fFailedAt = fWriting.frame;
             return false;
@@ -1102,7 +1112,8 @@ private:
     std::string ReadsFrame(int32_t frame, const std::string& layer,
                            const std::string& problem) const {
         return fEffectName + " reads frame " + std::to_string(frame) +
-               (layer.empty() ? std::string() : " of layer " + layer) + ": " + problem;
+               (layer.empty() ? std::string() : " of layer " + layer) + ": " +
+               zktport::ShownText(problem);
     }
 
     // What the frame being rendered could not read of the frames it checked
@@ -1122,7 +1133,7 @@ private:
         if (fs::exists(path, ec))
             fErr << ReadsFrame(file, std::string(), fInputFrames.Problem(file));
         else
-            fErr << "no input image " << path;
+            fErr << "no input image " << zktport::ShownText(path);
         fErr << PastTheFiles(file) << "\n";
     }
 
@@ -1161,8 +1172,8 @@ private:
     void NoLayerFile(int64_t frame, int32_t at, const LayerFrames& layer) {
         fErr << "zkt-host: frame " << frame << ": ";
         if (layer.frames->Missing(at)) {
-            fErr << "no file " << FramePath(layer.pattern, at) << " for layer " << layer.name
-                 << PastTheLayersFiles(at, layer);
+            fErr << "no file " << zktport::ShownText(FramePath(layer.pattern, at)) << " for layer "
+                 << layer.name << PastTheLayersFiles(at, layer);
         } else {
             fErr << ReadsFrame(at, layer.name, layer.frames->Problem(at));
         }
@@ -1193,8 +1204,9 @@ private:
             return;
         fErr << "zkt-host: " << FrameName() << what << " failed with status " << e;
         // Under Avid's wrapper the effect's words come as an alert.
-        const std::string message =
-            heard.message.empty() ? OneLine(fInstance->ReturnMessage()) : heard.message;
+        const std::string message = heard.message.empty()
+                                        ? zktport::ShownText(OneLine(fInstance->ReturnMessage()))
+                                        : heard.message;
         if (!message.empty())
             fErr << ": " << message;
         if (!heard.error.empty())
@@ -1205,7 +1217,7 @@ private:
     void Warn() {
         if (fInstance->LastOutData().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE)
             fErr << "zkt-host: " << FrameName()
-                 << "warning: " << OneLine(fInstance->ReturnMessage()) << "\n";
+                 << "warning: " << zktport::ShownText(OneLine(fInstance->ReturnMessage())) << "\n";
     }
 
     void NoteDisabledCard(int64_t frame) {
@@ -1281,7 +1293,8 @@ int RunRenderCommand(const std::vector<std::string>& words, const std::string& p
     if (!request.preset.empty()) {
         const std::string problem = PresetFileProblem(request.preset);
         if (!problem.empty()) {
-            err << "zkt-host: cannot load --preset " << request.preset << ": " << problem << "\n";
+            err << "zkt-host: cannot load --preset " << zktport::ShownText(request.preset) << ": "
+                << problem << "\n";
             return 1;
         }
     }

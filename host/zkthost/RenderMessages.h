@@ -5,6 +5,7 @@
 #include "StopSignals.h"
 
 #include "zktport/Alerts.h"
+#include "zktport/ShownText.h"
 
 #include <cstdint>
 #include <mutex>
@@ -143,7 +144,7 @@ struct AlertLog {
         std::set<std::string> warned;
         for (const auto& [caption, text, flags] : shown) {
             messages.EndProgress();
-            const std::string words = OneLine(text.empty() ? caption : text);
+            const std::string words = zktport::ShownText(OneLine(text.empty() ? caption : text));
             if (flags & kZktAlertFallback) {
                 err << "zkt-host: " << frameName << "warning: " << words
                     << " (the effect went on without it)\n";

@@ -3,6 +3,7 @@
 #include "EffectInstance.h"
 
 #include "zktport/SettingsFile.h"
+#include "zktport/ShownText.h"
 
 #include <algorithm>
 #include <atomic>
@@ -139,6 +140,11 @@ struct LineBuffer {
         while (*s && used + 1 < size)
             text[used++] = *s++;
         text[used] = '\0';
+    }
+    // A name, shown as a terminal takes it.
+    void PutShown(const char* s) {
+        if (used + 1 < size)
+            used += zktport::ShownTextInto(s, text + used, size - used);
     }
     void Put(int64_t v) {
         char digits[24];
@@ -324,10 +330,10 @@ void TellLeft(const char* folder, const char* name) {
     LineBuffer line{text, sizeof text};
     line.Put("zkt-host: its temporary file ");
     if (folder) {
-        line.Put(folder);
+        line.PutShown(folder);
         line.Put("/");
     }
-    line.Put(name);
+    line.PutShown(name);
     line.Put(" may be left (its file system did not answer; it can be deleted)\n");
     Say(line);
 }

@@ -1,13 +1,17 @@
 #include "zktport/Alerts.h"
 #include "zktport/Replies.h"
+#include "zktport/ShownText.h"
 
 #include <cstdio>
 #include <mutex>
 
 namespace {
 
+// The words are shown as a terminal takes them: a file's name in them may
+// hold anything.
 void StderrSink(const char* caption, const char* text, uint32_t flags, void*) {
-    std::fprintf(stderr, "%s%s: %s\n", (flags & kZktAlertBeep) ? "\a" : "", caption, text);
+    std::fprintf(stderr, "%s%s: %s\n", (flags & kZktAlertBeep) ? "\a" : "",
+                 zktport::ShownText(caption).c_str(), zktport::ShownText(text).c_str());
     std::fflush(stderr);
 }
 

@@ -688,6 +688,9 @@ struct Cached {
     bool absent = false;   // no file there
     int missing = 0;       // stat's errno for it
     bool settled = false;  // whether a change since would show in seen
+    // Whether bytes are the file's whole, as no writer leaves it cut: read
+    // settled, alike in two reads a moment apart, or written here.
+    bool steady = false;
     std::shared_ptr<const Store> store;
 };
 
@@ -747,14 +750,26 @@ void Reread(Hive hive, const std::string& file, Cached& cached) {
         cached.store = store;
         return;
     }
-    if (!cached.store || cached.file != file || cached.bytes != bytes)
+    const bool same = cached.store && cached.file == file && cached.bytes == bytes;
+    if (!same)
         cached.store = FromBytes(hive, bytes);
+    cached.steady = same && cached.steady;
     cached.file = file;
     cached.bytes = std::move(bytes);
     cached.seen = seen;
     cached.absent = absent;
     cached.missing = absent ? error : 0;
     cached.settled = absent || (seen.st_mode != 0 && Settled(seen, started));
+    cached.steady = cached.steady || cached.settled;
+}
+
+// The cached store of the hive file, what cannot be read of it noted.
+std::shared_ptr<const Store> Noted(const std::string& file, const Cached& cached) {
+    // Its values are not used: said once, naming the file.
+    if (!cached.store->readable)
+        NoteFailure(file, cached.store->failure, false);
+    NoteUnreadLines(file, *cached.store);
+    return cached.store;
 }
 
 // The hive's store: the held one while changes are held, else its file's,
@@ -767,11 +782,47 @@ std::shared_ptr<const Store> Load(Hive hive) {
     Cached& cached = TheCached(hive);
     if (!Unchanged(cached, file))
         Reread(hive, file, cached);
-    // Its values are not used: said once, naming the file.
-    if (!cached.store->readable)
-        NoteFailure(file, cached.store->failure, false);
-    NoteUnreadLines(file, *cached.store);
-    return cached.store;
+    return Noted(file, cached);
+}
+
+// Load, for a change: a file that another program changed within the tick
+// of its stamps may be one it is writing in place still (an editor cuts the
+// file, then writes it), and is read again a moment later until two reads
+// agree, so that a change is never made to a file cut. One that never
+// rests is taken as last read; the check before the write still holds.
+std::shared_ptr<const Store> LoadSteady(Hive hive) {
+    if (TheHeld().stores.count(hive))
+        return Load(hive);
+    constexpr useconds_t kMoment = 100 * 1000;
+    constexpr int kReads = 20;
+    const std::string file = HiveFile(hive);
+    Cached& cached = TheCached(hive);
+    if (!Unchanged(cached, file))
+        Reread(hive, file, cached);
+    for (int i = 0; i < kReads && !cached.steady && cached.store->readable; ++i) {
+        const std::string before = cached.bytes;
+        usleep(kMoment);
+        Reread(hive, file, cached);
+        if (cached.bytes == before && cached.bytes.size() == size_t(cached.seen.st_size))
+            cached.steady = true;
+    }
+    return Noted(file, cached);
+}
+
+// Whether the hive file is still the one cached was read from: by its
+// identity, size and stamps where a change would show in them, else by its
+// bytes; or still none.
+bool StillAsRead(const Cached& cached, const std::string& file) {
+    if (Unchanged(cached, file))
+        return true;
+    std::string bytes;
+    std::string why;
+    struct stat now;
+    if (!zktport::ReadSettingsFile(file, bytes, why, &now))
+        return false;
+    if (now.st_mode == 0 || cached.absent)
+        return now.st_mode == 0 && cached.absent;
+    return bytes == cached.bytes;
 }
 
 std::string ValueLine(const Value& v, const ZktTextForm& form) {
@@ -821,14 +872,18 @@ bool LineHolds(const std::string& line, const Value& v) {
 // of its key's last section, a new key at the end, in the file's encoding,
 // marks and line end. Every other byte (the user's comments among them)
 // stays as it was. While changes are held, the text is kept in their place.
-// A failure is noted, naming the file.
-bool Save(Hive hive, const Store& store) {
+// A failure is noted, naming the file. The file is replaced only while it
+// is the one the store was read from: else nothing is written, and the
+// answer is kChanged.
+enum class Saved { kYes, kNo, kChanged };
+
+Saved Save(Hive hive, const Store& store) {
     std::string file = HiveFile(hive);
     if (file.empty())
-        return false;
+        return Saved::kNo;
     if (!store.readable && !Holding()) {
         NoteFailure(file, store.unreadable, true);
-        return false;
+        return Saved::kNo;
     }
     const std::string& text = store.text;
     const std::vector<Line>& lines = store.lines;
@@ -887,21 +942,50 @@ bool Save(Hive hive, const Store& store) {
     }
     if (Holding()) {
         TheHeld().stores[hive] = FromText(hive, out);
-        return true;
+        return Saved::kYes;
     }
     std::string why;
     std::string bytes = zktport::EncodeSettingsText(store.form, out);
-    if (!zktport::ReplaceSettingsFile(file, bytes, why)) {
+    Cached& cached = TheCached(hive);
+    if (!zktport::ReplaceSettingsFileIf(file, bytes, why,
+                                        [&] { return StillAsRead(cached, file); })) {
+        if (errno == EAGAIN)
+            return Saved::kChanged;
         NoteFailure(file, why, true);
-        return false;
+        return Saved::kNo;
     }
     // The file is read again only to see that it holds what was written.
-    Cached& cached = TheCached(hive);
     cached = Cached{};
     cached.file = file;
     cached.store = FromBytes(hive, bytes);
     cached.bytes = std::move(bytes);
-    return true;
+    cached.steady = true;
+    return Saved::kYes;
+}
+
+// Makes a change to the hive's store and writes it: where another program
+// changed the file between its read and the write (an editor's save, sed
+// -i), the file is read again and the change made again, so that the other
+// program's change stays. change answers ERROR_SUCCESS where the store is
+// to be written.
+template <typename Change> LONG ChangeStore(Hive hive, const Change& change) {
+    constexpr int kAttempts = 20;
+    for (int attempt = 1;; ++attempt) {
+        Store store = *LoadSteady(hive);
+        const LONG changed = change(store);
+        if (changed != ERROR_SUCCESS)
+            return changed;
+        const Saved saved = Save(hive, store);
+        if (saved != Saved::kChanged)
+            return saved == Saved::kYes ? ERROR_SUCCESS : ERROR_CANTWRITE;
+        if (attempt == kAttempts) {
+            NoteFailure(HiveFile(hive),
+                        "another program changed it each of the " + std::to_string(kAttempts) +
+                            " times it was read for the change",
+                        true);
+            return ERROR_CANTWRITE;
+        }
+    }
 }
 
 // Serialises the processes sharing the settings folder. Changes that are
@@ -1029,10 +1113,12 @@ extern "C" LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD, char* class
     if (!exists) {
         if (!(parentAccess & KEY_CREATE_SUB_KEY))
             return ERROR_ACCESS_DENIED;
-        Store store = *loaded;
-        MakeNode(store, path);
-        if (!Save(hive, store))
-            return ERROR_CANTWRITE;
+        const LONG made = ChangeStore(hive, [&](Store& store) {
+            MakeNode(store, path);
+            return LONG(ERROR_SUCCESS);
+        });
+        if (made != ERROR_SUCCESS)
+            return made;
     }
     if (disposition)
         *disposition = exists ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
@@ -1116,8 +1202,6 @@ extern "C" LONG RegSetValueExA(HKEY key, const char* name, DWORD, DWORD type, co
     FolderLock lock(true);
     if (!lock.Lets(hive))
         return ERROR_ACCESS_DENIED;
-    Store store = *Load(hive);
-    KeyNode& node = MakeNode(store, path);
     Value v;
     v.name = name ? name : "";
     v.type = type;
@@ -1129,33 +1213,39 @@ extern "C" LONG RegSetValueExA(HKEY key, const char* name, DWORD, DWORD type, co
         v.text.assign(reinterpret_cast<const char*>(data),
                       zero ? static_cast<const BYTE*>(zero) - data : size);
     }
-    const Value* same = FindValue(node, v.name);
-    // A text keeps the form of the line it replaces, an export's form in an
-    // export.
-    v.plain = store.exported || (same && same->plain);
-    if (same) {
-        v.line = same->line;
-        v.lastLine = same->lastLine;
-        PutValue(node, v);
-    } else {
+    return ChangeStore(hive, [&](Store& store) {
+        KeyNode& node = MakeNode(store, path);
+        Value put = v;
+        const Value* same = FindValue(node, put.name);
+        // A text keeps the form of the line it replaces, an export's form in
+        // an export.
+        put.plain = store.exported || (same && same->plain);
+        if (same) {
+            put.line = same->line;
+            put.lastLine = same->lastLine;
+            PutValue(node, std::move(put));
+            return LONG(ERROR_SUCCESS);
+        }
         // The user's line of the name that is not read stays as it is, and
         // no second value of the name is written beside it. Held changes
         // are never written.
-        const auto unread = std::find_if(node.unread.begin(), node.unread.end(),
-                                         [&](const auto& o) { return SameName(o.first, v.name); });
+        const auto unread =
+            std::find_if(node.unread.begin(), node.unread.end(),
+                         [&](const auto& o) { return SameName(o.first, put.name); });
         if (unread != node.unread.end() && !Holding()) {
             NoteFailure(HiveFile(hive),
                         "its line " + std::to_string(unread->second + 1) + " is " +
-                            (v.name.empty() ? std::string("the key's default value (@)")
-                                            : "a \"" + zktport::ShownText(v.name) + "\" value") +
+                            (put.name.empty()
+                                 ? std::string("the key's default value (@)")
+                                 : "a \"" + zktport::ShownText(put.name) + "\" value") +
                             " it does not read, and no second value of that name is written "
                             "beside it",
                         true);
-            return ERROR_CANTWRITE;
+            return LONG(ERROR_CANTWRITE);
         }
-        PutValue(node, v);
-    }
-    return Save(hive, store) ? ERROR_SUCCESS : ERROR_CANTWRITE;
+        PutValue(node, std::move(put));
+        return LONG(ERROR_SUCCESS);
+    });
 }
 
 extern "C" LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved,

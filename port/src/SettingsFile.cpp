@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -824,9 +825,10 @@ bool ArriveOver(const std::string& temp, const std::string& target, const std::s
 // zkt_settings_replace, or zkt_settings_create where onlyNew, with the
 // words of a failure in why. Given only, the look of the file that may be
 // replaced (empty for none), another file at the name is EEXIST; where no
-// file is there, the new one is made.
+// file is there, the new one is made. Given still, it is asked last before
+// the new file takes the name: false replaces nothing (EAGAIN).
 bool ReplaceFile(const char* path, const char* data, size_t size, bool onlyNew, std::string& why,
-                 const std::string* only = nullptr) {
+                 const std::string* only = nullptr, const std::function<bool()>* still = nullptr) {
     Target target;
     if (!Resolve(path, target, why))
         return false;
@@ -878,6 +880,10 @@ bool ReplaceFile(const char* path, const char* data, size_t size, bool onlyNew, 
     }
     if (ok)
         HoldForTest(target.path);
+    if (ok && still && !(*still)()) {
+        ok = false;
+        error = EAGAIN;
+    }
     std::string arriveWhy;
     if (ok &&
         !(only && !onlyNew ? ArriveOver(temp, target.path, *only, data, size, mine, slot, arriveWhy)
@@ -1056,6 +1062,11 @@ bool ReplaceOnly(const std::string& path, const void* data, size_t size, const s
 
 bool ReplaceSettingsFile(const std::string& path, const std::string& bytes, std::string& why) {
     return ReplaceFile(path.c_str(), bytes.data(), bytes.size(), false, why);
+}
+
+bool ReplaceSettingsFileIf(const std::string& path, const std::string& bytes, std::string& why,
+                           const std::function<bool()>& still) {
+    return ReplaceFile(path.c_str(), bytes.data(), bytes.size(), false, why, nullptr, &still);
 }
 
 } // namespace zktport

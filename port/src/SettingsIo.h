@@ -4,6 +4,7 @@
 
 #include "zktport/SettingsFile.h"
 
+#include <functional>
 #include <string>
 
 #include <sys/stat.h>
@@ -61,6 +62,13 @@ bool ReplaceOnly(const std::string& path, const void* data, size_t size, const s
 // zkt_settings_replace, the words of a failure in why and not kept for
 // zkt_take_settings_failure.
 bool ReplaceSettingsFile(const std::string& path, const std::string& bytes, std::string& why);
+
+// ReplaceSettingsFile where still() holds, asked once the new file is
+// written, just before it takes the old one's place (that the old one is
+// the file the new one was made from): else nothing is replaced, false
+// with errno EAGAIN.
+bool ReplaceSettingsFileIf(const std::string& path, const std::string& bytes, std::string& why,
+                           const std::function<bool()>& still);
 
 // Why zkt_settings_lock refused the lock file at lockPath, for the words
 // after its name: "is a FIFO, not a regular file", "is a dangling link to

@@ -3,6 +3,7 @@
 #include "Utf8.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace zktport {
 
@@ -15,6 +16,38 @@ bool Steers(unsigned long code) {
 }
 
 } // namespace
+
+size_t ShownTextInto(const char* text, char* out, size_t size) {
+    static const char kHex[] = "0123456789ABCDEF";
+    if (size == 0)
+        return 0;
+    size_t used = 0;
+    const size_t length = std::strlen(text);
+    for (size_t i = 0; i < length;) {
+        unsigned long code = 0;
+        const size_t n = Utf8Sequence(text + i, length - i, code);
+        if (n > 0 && !Steers(code)) {
+            if (used + n >= size)
+                break;
+            std::memcpy(out + used, text + i, n);
+            used += n;
+            i += n;
+            continue;
+        }
+        const size_t bytes = n > 0 ? n : 1;
+        if (used + 4 * bytes >= size)
+            break;
+        for (size_t end = i + bytes; i < end; ++i) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            out[used++] = '\\';
+            out[used++] = 'x';
+            out[used++] = kHex[byte >> 4];
+            out[used++] = kHex[byte & 15];
+        }
+    }
+    out[used] = '\0';
+    return used;
+}
 
 std::string ShownText(const std::string& text) {
     std::string shown;

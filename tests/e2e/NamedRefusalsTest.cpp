@@ -258,4 +258,97 @@ TEST(NamedRefusals, ARendersSlipsAndWarningsNameWhatTheyMean) {
     }
 }
 
+// Whether text is UTF-8 throughout.
+bool IsUtf8(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        size_t more = 4;
+        if (lead < 0x80)
+            more = 0;
+        else if (lead >= 0xC2 && lead < 0xE0)
+            more = 1;
+        else if (lead >= 0xE0 && lead < 0xF0)
+            more = 2;
+        else if (lead >= 0xF0 && lead < 0xF5)
+            more = 3;
+        if (more == 4 || text.size() - i <= more)
+            return false;
+        for (size_t k = 1; k <= more; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += more;
+    }
+    return true;
+}
+
+// A folder and a preset named so that they would steer a terminal (ESC's
+// colour, U+202E's reversed line) or leave words of no UTF-8 (a Latin-1
+// name, as an old zip leaves it) are shown as \xNN in a save's "renamed"
+// line, its question and refusal, and render --preset's refusal; names
+// of combining marks, emoji, right-to-left and CJK text stay as they are.
+TEST(NamedRefusals, FileAndFolderNamesInTheWordsAreShownAsATerminalTakesThem) {
+    ScratchFolder scratch;
+    const std::string in = InputImage(scratch);
+    const struct {
+        const char* what;
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"ESC", "\x1b[31mred", "\\x1B[31mred"},
+        {"U+202E",
+         "\xE2\x80\xAE"
+         "evil",
+         "\\xE2\\x80\\xAE"
+         "evil"},
+        {"Latin-1", "Pr\xE9set", "Pr\\xE9set"},
+        {"a combining mark", "Cafe\xCC\x81", "Cafe\xCC\x81"},
+        {"an emoji",
+         "\xF0\x9F\x8E\xAC"
+         "take",
+         "\xF0\x9F\x8E\xAC"
+         "take"},
+        {"right-to-left", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"},
+        {"CJK", "\xE9\xA2\x84\xE8\xAE\xBE", "\xE9\xA2\x84\xE8\xAE\xBE"},
+    };
+    const std::string effect = "ZKT Emboss";
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string home = scratch / ("home" + std::to_string(n++));
+        const std::string tree = home + "/ZKT Presets 3.0 AE/" + effect + "/";
+        std::filesystem::create_directories(tree + c.name);
+        const std::string preset = c.name + "/" + c.name + ".zkp";
+        const std::string shownPreset = tree + c.shown + "/" + c.shown + ".zkp";
+        auto run = [&](std::vector<std::string> args) {
+            args.insert(args.begin(), {"--plugins", kDir});
+            const HostProcessEnd end = RunHostProcess(ZKT_TEST_HOST, args, {"ZKT_HOME=" + home},
+                                                      scratch / "out.txt", scratch / "err.txt");
+            return std::make_pair(end, ScratchFolder::Read(scratch / "out.txt"));
+        };
+        const std::vector<std::string> save = {
+            "event", effect, "--reply", "file-dialog=1:" + preset, "--click", "1@30,22"};
+        const auto [made, madeOut] = run(save);
+        EXPECT_EQ(0, made.code) << made.err;
+        EXPECT_EQ("", Contains(madeOut, "; renamed 1 \"" + c.shown + ".zkp\"\n"));
+        const auto [kept, keptOut] = run(save);
+        EXPECT_EQ(1, kept.code) << kept.err;
+        EXPECT_EQ("", Contains(kept.err, "Confirm Save As: " + shownPreset +
+                                             " already exists. Do you want to replace it?\n"));
+        EXPECT_EQ("", Contains(kept.err, "zkt-host: the save is not made: " + shownPreset +
+                                             " already exists"));
+        const auto [refused, refusedOut] = run({"render", effect, "-i", in, "-o", scratch / "o.png",
+                                                "--preset", tree + c.name + "/missing.zkp"});
+        EXPECT_EQ(1, refused.code) << refused.err;
+        EXPECT_EQ("zkt-host: cannot load --preset " + tree + c.shown +
+                      "/missing.zkp: no such file\n",
+                  refused.err);
+        for (const std::string& words :
+             {made.err, madeOut, kept.err, keptOut, refused.err, refusedOut}) {
+            EXPECT_TRUE(IsUtf8(words)) << words;
+            EXPECT_EQ(std::string::npos, words.find('\x1b')) << words;
+            EXPECT_EQ(std::string::npos, words.find("\xE2\x80\xAE")) << words;
+        }
+    }
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -534,6 +535,100 @@ TEST(SettingsFiles, ARefusedRegistryWriteIsToldOncePerFile) {
         if (fs::is_regular_file(registry, loop)) {
             EXPECT_EQ(note, Read(registry));
         }
+    }
+}
+
+// Another program's change of a registry file between a save's read of it
+// and its rename over it stays: the save, held with its new file written,
+// meets the file renamed over (sed -i), changed in place within its
+// stamps' tick, added to (>>), removed, and cut by an editor that writes it
+// in place, the rest written only once the save read it cut. The save
+// reads the file again and makes its change there; no temporary stays.
+TEST(SettingsFiles, AnotherProgramsChangeOfARegistryFileDuringAWriteStays) {
+    ScratchFolder scratch;
+    const std::string home = scratch / "home";
+    const std::string registry = home + "/registry";
+    const std::string file = registry + "/HKEY_CLASSES_ROOT.reg";
+    const std::string head = "Windows Registry Editor Version 5.00\r\n\r\n";
+    std::string pad;
+    for (int i = 0; i < 2000; ++i)
+        pad += "[HKEY_CLASSES_ROOT\\Pad\\K" + std::to_string(10000 + i) + "]\r\n\"v\"=\"value " +
+               std::to_string(i) + "\"\r\n\r\n";
+    const std::string before = head + pad + "[HKEY_CLASSES_ROOT\\User.Key]\r\n\"Mine\"=\"u0\"\r\n";
+    const std::string mine = head + pad + "[HKEY_CLASSES_ROOT\\User.Key]\r\n\"Mine\"=\"u1\"\r\n";
+    const std::string added = "[HKEY_CLASSES_ROOT\\User.Two]\r\n\"Two\"=\"2\"\r\n";
+    // The folder the save dialog keeps, as a section of the export.
+    const std::string memory = "[HKEY_CLASSES_ROOT\\Vornak.FX\\DefaultSettingsPath]\r\n@=\"" +
+                               home + "/ZKT Presets 3.0 AE/ZKT Glow/\"\r\n";
+    enum How { kRenamed, kInPlace, kAppended, kRemoved, kCut };
+    const struct {
+        const char* name;
+        How how;
+        std::string after; // the file once the save is done
+    } cases[] = {
+        {"renamed over it", kRenamed, mine + memory},
+        {"in place at once", kInPlace, mine + memory},
+        {"added to", kAppended, before + added + memory},
+        {"removed", kRemoved,
+         "# ZKT settings store\n[Vornak.FX\\DefaultSettingsPath]\n@=sz:\"" + home +
+             "/ZKT Presets 3.0 AE/ZKT Glow/\"\n"},
+        {"cut, then written", kCut, mine + memory},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home);
+        fs::create_directories(registry);
+        Write(home + "/VornakFX ZKT.ini", kOn);
+        Write(file, before);
+        HeldWrite held("HKEY_CLASSES_ROOT.reg", scratch / "hold");
+        const pid_t save = StartHostProcess(
+            ZKT_TEST_HOST,
+            {"--plugins", ZKT_DELIVERABLE_DIR, "event", "ZKT Glow", "--reply",
+             "file-dialog=1:p.zkp", "--click", "1@30,22"},
+            {"ZKT_HOME=" + home, held.Env()}, scratch / "out.txt", scratch / "err.txt");
+        ASSERT_TRUE(held.WaitHeld(save)) << Read(scratch / "err.txt");
+        int editor = -1;
+        switch (c.how) {
+        case kRenamed:
+            Write(file + ".sed", mine);
+            ASSERT_EQ(0, rename((file + ".sed").c_str(), file.c_str()));
+            break;
+        case kInPlace:
+            Write(file, mine);
+            break;
+        case kAppended:
+            std::ofstream(file, std::ios::binary | std::ios::app) << added;
+            break;
+        case kRemoved:
+            ASSERT_EQ(0, unlink(file.c_str()));
+            break;
+        case kCut:
+            editor = open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            ASSERT_LE(0, editor);
+            ASSERT_EQ(ssize_t(mine.size() / 2), write(editor, mine.data(), mine.size() / 2));
+            break;
+        }
+        held.Release();
+        if (editor >= 0) {
+            // The save reads the file cut meanwhile.
+            usleep(20 * 1000);
+            const size_t rest = mine.size() - mine.size() / 2;
+            EXPECT_EQ(ssize_t(rest), write(editor, mine.data() + mine.size() / 2, rest));
+            close(editor);
+        }
+        const HostProcessEnd end = FinishHostProcess(save, scratch / "err.txt");
+        EXPECT_EQ(0, end.code) << end.err;
+        EXPECT_EQ("", end.err);
+        EXPECT_EQ("", Contains(Read(scratch / "out.txt"), "renamed 1 \"p.zkp\""));
+        const std::string after = Read(file);
+        EXPECT_TRUE(after == c.after)
+            << after.size() << " bytes, not " << c.after.size() << ", ending "
+            << after.substr(after.size() - std::min<size_t>(after.size(), 300));
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(registry))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ((std::vector<std::string>{".lock", "HKEY_CLASSES_ROOT.reg"}), names);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -30,8 +31,44 @@ TEST(ShownText, WhatCouldSteerATerminalOrTheReadingOrderIsEscaped) {
          "c\xE2\x81\xA9",
          "\\xE2\\x80\\xAAa\\xE2\\x80\\xAEb\\xE2\\x81\\xA6c\\xE2\\x81\\xA9"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(c.shown, zktport::ShownText(c.text)) << c.shown;
+        // The form that takes no memory gives the same, NUL and what
+        // follows it aside (a C string ends there).
+        const std::string text = c.text.substr(0, c.text.find('\0'));
+        const std::string shown = c.shown.substr(0, c.shown.find("\\x00"));
+        char out[128];
+        EXPECT_EQ(shown.size(), zktport::ShownTextInto(text.c_str(), out, sizeof out));
+        EXPECT_EQ(shown, out);
+    }
+}
+
+// Into a block too small it puts what it holds of whole shown sequences,
+// NUL-terminated, and never writes past it.
+TEST(ShownText, IntoABlockCutsAtAWholeShownSequence) {
+    const std::string text = "ab\xE2\x82\xAC\x1B[";
+    const struct {
+        size_t size;
+        std::string shown;
+    } cases[] = {
+        {1, ""},
+        {3, "ab"},
+        {5, "ab"},
+        {6, "ab\xE2\x82\xAC"},
+        {9, "ab\xE2\x82\xAC"},
+        {10, "ab\xE2\x82\xAC\\x1B"},
+        {12, "ab\xE2\x82\xAC\\x1B["},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        char block[16];
+        std::memset(block, '#', sizeof block);
+        EXPECT_EQ(c.shown.size(), zktport::ShownTextInto(text.c_str(), block, c.size));
+        EXPECT_EQ(c.shown, block);
+        EXPECT_EQ(std::string(sizeof block - c.size, '#'),
+                  std::string(block + c.size, sizeof block - c.size));
+    }
+    EXPECT_EQ(0u, zktport::ShownTextInto(text.c_str(), nullptr, 0));
 }
 
 } // namespace

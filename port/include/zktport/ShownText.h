@@ -2,6 +2,7 @@
 // as words on a terminal show it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace zktport {
@@ -12,5 +13,10 @@ namespace zktport {
 // string), the C1 controls U+0080-U+009F (U+009B is a terminal's CSI) and
 // the bidi controls U+202A-U+202E and U+2066-U+2069, each of their bytes.
 std::string ShownText(const std::string& text);
+
+// ShownText of the C string text into out, NUL-terminated, as much of it
+// as size holds, never a shown sequence split; its length. It takes no
+// memory, so that a signal's handler may call it.
+size_t ShownTextInto(const char* text, char* out, size_t size);
 
 } // namespace zktport
