@@ -685,8 +685,9 @@ TEST(Registry, AFileChangedByAnotherWriterIsReadAgain) {
             stat(file.c_str(), &before);
             WriteStore(home, c.after);
             const timespec times[] = {before.st_atim, before.st_mtim};
-            if (c.stampKept)
+            if (c.stampKept) {
                 ASSERT_EQ(0, utimensat(AT_FDCWD, file.c_str(), times, 0));
+            }
         }
         EXPECT_EQ(c.read, Query(HKEY_LOCAL_MACHINE, "K", "a"));
     }
