@@ -117,11 +117,15 @@ std::string FindProgram(const std::vector<std::string>& starts, std::string& wor
         const std::string file = folder + "/" ZKT_HOST_PROGRAM;
         struct stat st;
         if (lstat(file.c_str(), &st) == 0) {
-            if (S_ISREG(st.st_mode) && zktport::BuildIdentityOf(file) == ours)
+            // Its build read only from a regular file, also behind a link.
+            const std::string build = stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)
+                                          ? zktport::BuildIdentityOf(file)
+                                          : std::string();
+            if (build == ours)
                 return file;
             if (first.empty())
                 first = file;
-            if (S_ISREG(st.st_mode) && !zktport::BuildIdentityOf(file).empty())
+            if (!build.empty())
                 others.push_back(folder);
             continue;
         }
