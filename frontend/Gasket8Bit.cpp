@@ -135,19 +135,24 @@ bool Init8BitLibrary(FilterShell* filter) {
                                        : "8-bit optimization library is missing or incompatible: ";
         text += "\n\n\"";
         const std::string twin = lookedFor.empty() ? libraryPath : lookedFor;
-        text += twin + "\"\n\n";
-        // A twin the module check refuses (cut short, no regular file, its
-        // engine cut short or missing) counts as missing; the words say why,
-        // after the path that names it, before the text the host's 256 bytes
-        // may cut.
+        text += twin + "\"\n\n(The plug-in will operate without the optimized code)";
+        // Why the module check refuses the twin (cut short, no regular file,
+        // its engine cut short or missing, of another build) goes to the host
+        // beside the message, whose 256 bytes a long path fills.
         if (const size_t size = zkt_module_file_problem(twin.c_str(), nullptr, 0)) {
             std::string why(size, '\0');
             zkt_module_file_problem(twin.c_str(), why.data(), size + 1);
-            const size_t name = std::filesystem::path(twin).filename().string().size();
-            text += "It" + why.substr(std::min(name, why.size())) + "\n\n";
+            // A library folder the user set holds another build; no update
+            // of this install was cut short.
+            const size_t advice = why.find(": an update may have been cut short");
+            if (FileDescriptor::HasLibraryPathSetting() && advice != std::string::npos &&
+                zkt_module_build_problem(twin.c_str(), nullptr, 0) != 0)
+                why = why.substr(0, advice) +
+                      ": the library folder set in the registry "
+                      "(Vornak.ZKT\\DefaultLibraryPath), " +
+                      TwinBaseFolder() + ", holds another build";
+            zkt_note_module_refusal(why.c_str());
         }
-        text += "(The plug-in will operate without the optimized code: its 8-bit frames "
-                "are rendered by the 16-bit code instead)";
         filter->ErrorMessage(text.c_str(), kGasketWarningCode);
         gGasketDisabled = true;
     }

@@ -102,19 +102,38 @@ std::vector<std::string> ProgramFolders(const std::vector<std::string>& starts) 
     return folders;
 }
 
-// The program's file in the first folder that holds one by its name (a
-// FIFO too, for the check to refuse); empty, with the words, when none.
-std::string FindProgram(const std::vector<std::string>& starts, std::string& words) {
+// The program's file in the first folder whose program is of this start's
+// build: a link to the start beside an older install's folder runs its own
+// install. Where none is, the first that holds one by its name (a FIFO too,
+// for the check to refuse), and in others the folders of the programs of
+// other builds; empty, with the words, when no folder holds one.
+std::string FindProgram(const std::vector<std::string>& starts, std::string& words,
+                        std::vector<std::string>& others) {
     const std::vector<std::string> folders = ProgramFolders(starts);
+    const std::string ours = zktport::OwnBuildIdentity();
+    std::string first;
     std::vector<std::string> there;
     for (const std::string& folder : folders) {
         const std::string file = folder + "/" ZKT_HOST_PROGRAM;
         struct stat st;
-        if (lstat(file.c_str(), &st) == 0)
-            return file;
+        if (lstat(file.c_str(), &st) == 0) {
+            // Its build read only from a regular file, also behind a link.
+            const std::string build = stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)
+                                          ? zktport::BuildIdentityOf(file)
+                                          : std::string();
+            if (build == ours)
+                return file;
+            if (first.empty())
+                first = file;
+            if (!build.empty())
+                others.push_back(folder);
+            continue;
+        }
         if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             there.push_back(folder);
     }
+    if (!first.empty())
+        return first;
     // Named missing from the folders that are there; from each when none is.
     const std::vector<std::string>& named = there.empty() ? folders : there;
     words = ZKT_HOST_PROGRAM " is missing from " + zktport::JoinedWords(named);
@@ -159,7 +178,8 @@ int main(int, char** argv) {
         starts.push_back(started);
     starts.push_back(zktport::FolderOfFile(own));
     std::string words;
-    const std::string program = FindProgram(starts, words);
+    std::vector<std::string> others;
+    const std::string program = FindProgram(starts, words, others);
     if (program.empty()) {
         Tell(words);
         return 1;
@@ -190,9 +210,15 @@ int main(int, char** argv) {
         problem = zktport::ModuleProblem(program.c_str(), load, check);
     if (problem.empty())
         problem = EngineProblem(program, check, load);
+    // Each program it looked for is of another build: named by their folders
+    // where there are more than one.
     if (problem.empty() && check.build != ours)
-        problem = "zkt-host is of another build than " ZKT_HOST_PROGRAM " (in " +
-                  zktport::ShownFolder(starts[0]) + ")" + zktport::kAnotherBuildAdvice;
+        problem = others.size() > 1
+                      ? "zkt-host is of another build than " ZKT_HOST_PROGRAM " in each of " +
+                            zktport::JoinedWords(others) + " (zkt-host in " +
+                            zktport::ShownFolder(starts[0]) + ")" + zktport::kAnotherBuildAdvice
+                      : "zkt-host is of another build than " ZKT_HOST_PROGRAM " (in " +
+                            zktport::ShownFolder(starts[0]) + ")" + zktport::kAnotherBuildAdvice;
     if (!problem.empty()) {
         Tell(problem);
         return 1;

@@ -55,6 +55,9 @@ std::string FindEffect(const std::string& effect, const std::string& folder) {
     if (fs::exists(effect, error) &&
         (!fs::is_directory(effect, error) || extension == ".aex" || extension == ".ab8"))
         return effect;
+    // A link that leads to no file, by a plug-in's name, is refused as what it is.
+    if (fs::is_symlink(effect, error) && (extension == ".aex" || extension == ".ab8"))
+        return effect;
     // A name two files declare (a backup copy beside the plug-in) picks
     // neither: NoEffect names them.
     const std::vector<std::string> files = MatchingFiles(effect, folder);

@@ -231,6 +231,11 @@ int List(const Settings& settings, std::ostream& out, std::ostream& err) {
             code = 1;
             continue;
         }
+        // Listed, though it renders its 8-bit frames unlike its install.
+        if (const std::optional<std::string> twin = TwinProblem(file)) {
+            err << "zkt-host: " << *twin << "\n";
+            code = 1;
+        }
         const std::optional<PiplInfo> pipl = ReadPluginPipl(file);
         const std::string name = DisplayName(file, pipl);
         const std::string category = pipl ? pipl->category : std::string();
@@ -373,16 +378,22 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     if (settings.words[0] == "version") {
         out << "zkt-host " << ZKT_HOST_VERSION << "\n";
-        // A health check: plug-ins that an update cut short left of another
-        // build make no working install.
+        // A health check: what list refuses or names (a plug-in of another
+        // build, cut short or a dangling link, one whose engine
+        // LD_LIBRARY_PATH lends of another build, a twin missing or cut)
+        // makes no install that renders as its build does.
         int code = 0;
         const std::string folder =
             settings.pluginDir.empty() ? DefaultPluginDir() : settings.pluginDir;
-        for (const std::string& file : ListPluginFiles(folder))
-            if (const std::optional<std::string> problem = BuildProblem(file)) {
+        for (const std::string& file : ListPluginFiles(folder)) {
+            std::optional<std::string> problem = ModuleProblem(file);
+            if (!problem)
+                problem = TwinProblem(file);
+            if (problem) {
                 err << "zkt-host: " << *problem << "\n";
                 code = 1;
             }
+        }
         return code;
     }
     if (std::string why; !UsableUserFolders(why)) {

@@ -51,6 +51,8 @@ std::optional<PiplInfo> ReadPluginPipl(const std::string& path) {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 std::optional<std::string> Words(size_t (*problem)(const char*, char*, size_t),
                                  const std::string& path) {
     const size_t size = problem(path.c_str(), nullptr, 0);
@@ -61,31 +63,87 @@ std::optional<std::string> Words(size_t (*problem)(const char*, char*, size_t),
     return words;
 }
 
+fs::path TwinOf(const fs::path& file) {
+    return file.parent_path() / "Lib" / "ZKT3BitDepthSupport" / (file.stem().string() + ".ab8");
+}
+
+// Whether the file lies in the program's own folder, which an install
+// fills; a folder named by --plugins or ZKT_PLUGIN_DIR may be another
+// install's.
+bool InProgramFolder(const fs::path& file) {
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (error)
+        return true;
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    return fs::equivalent(folder, program.parent_path(), error) || error;
+}
+
+// The module check's words for a file of another build, as a folder of
+// another install is told: of another build than this zkt-host, not an
+// update cut short.
+std::optional<std::string> OfAnotherInstall(const std::string& path,
+                                            std::optional<std::string> words) {
+    if (!words || InProgramFolder(path) || !Words(zkt_module_build_problem, path))
+        return words;
+    const fs::path file(path);
+    const std::string folder = file.parent_path().lexically_normal().string();
+    return file.filename().string() + " is of another build than this zkt-host (in " +
+           (folder.empty() ? std::string(".") : folder) + ")";
+}
+
 // A 16-bit plug-in's 8-bit twin of another build than the program: the
 // plug-in would take it for missing and render with its own code, over an
 // install an update left half done.
 std::optional<std::string> TwinBuildProblem(const std::string& path) {
-    const std::filesystem::path file(path);
+    const fs::path file(path);
     if (file.extension() != ".aex")
         return std::nullopt;
-    const std::filesystem::path twin =
-        file.parent_path() / "Lib" / "ZKT3BitDepthSupport" / (file.stem().string() + ".ab8");
-    return Words(zkt_module_build_problem, twin.string());
+    return Words(zkt_module_build_problem, TwinOf(file).string());
 }
 
 } // namespace
 
 std::optional<std::string> ModuleProblem(const std::string& path) {
     if (std::optional<std::string> words = Words(zkt_module_file_problem, path))
-        return words;
+        return OfAnotherInstall(path, words);
     return TwinBuildProblem(path);
 }
 
 std::optional<std::string> BuildProblem(const std::string& path) {
     // Of another build, the plug-in is named before its twin.
     if (std::optional<std::string> build = Words(zkt_module_build_problem, path))
-        return build;
+        return OfAnotherInstall(path, build);
     return TwinBuildProblem(path);
+}
+
+std::optional<std::string> TwinProblem(const std::string& path) {
+    // The 16-bit build, which alone claims deep colour, hands its 8-bit
+    // frames to its twin; a host-facing 8-bit build has none.
+    const fs::path file(path);
+    const std::optional<PiplInfo> pipl = ReadPluginPipl(path);
+    if (file.extension() != ".aex" || !pipl || !(pipl->globalFlags & PF_OutFlag_DEEP_COLOR_AWARE))
+        return std::nullopt;
+    const fs::path twin = TwinOf(file);
+    const std::string name = twin.filename().string();
+    const std::string folder = twin.parent_path().string();
+    const std::string of = ", the 8-bit twin of " + file.filename().string() + ",";
+    const std::string after = ": the effect's 8-bit frames are rendered by its 16-bit code";
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(twin, error)))
+        return name + of + " is missing from " + folder + after;
+    std::optional<std::string> words = Words(zkt_module_file_problem, twin.string());
+    if (!words)
+        return std::nullopt;
+    // Of another build, the effect itself is refused (TwinBuildProblem).
+    if (Words(zkt_module_build_problem, twin.string()))
+        return std::nullopt;
+    const size_t at = std::min(name.size(), words->size());
+    words->insert(at, of);
+    // Said of the file itself, the words name its folder.
+    if (words->compare(at + of.size(), 4, " is ") == 0)
+        *words += " (in " + folder + ")";
+    return *words + after;
 }
 
 PluginModule::PluginModule(const std::string& path) : fPath(path), fPipl(ReadPluginPipl(path)) {
@@ -113,13 +171,12 @@ PluginModule::~PluginModule() {
 }
 
 std::vector<std::string> ListPluginFiles(const std::string& folder) {
-    namespace fs = std::filesystem;
     std::vector<std::string> files;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
         // What is there but no regular file is listed to be refused in
-        // words, not passed over; a link that leads nowhere is no file.
-        if (!entry.exists(error))
+        // words, not passed over: a link that leads nowhere too.
+        if (!entry.exists(error) && !entry.is_symlink(error))
             continue;
         // Hidden, as ls and the shells keep them: a Mac's side files
         // ("._ZKT Twirl.ab8"), a sync's partial copies.

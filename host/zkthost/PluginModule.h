@@ -26,6 +26,14 @@ std::optional<std::string> ModuleProblem(const std::string& path);
 // build than the program; nothing where both are of its build.
 std::optional<std::string> BuildProblem(const std::string& path);
 
+// The words for a 16-bit plug-in's 8-bit twin beside it that is missing,
+// or that the module check refuses for what it holds (cut short, empty, no
+// regular file, over an engine refused so): the effect loads and renders
+// its 8-bit frames with its own 16-bit code. Nothing for an 8-bit build
+// (also one named .aex), for a twin that may load, and for one of another
+// build (BuildProblem).
+std::optional<std::string> TwinProblem(const std::string& path);
+
 class PluginModule {
 public:
     // Loads the file, unless ModuleProblem refuses it, the engines it needs
@@ -53,9 +61,9 @@ private:
 };
 
 // The host-facing plug-ins of a folder (".aex", and ".ab8" files that sit
-// in the folder itself, also those that are no regular file, for the
-// module check to refuse; no hidden name, one that begins with '.'), sorted
-// by file name.
+// in the folder itself, also those that are no regular file or links that
+// lead to none, for the module check to refuse; no hidden name, one that
+// begins with '.'), sorted by file name.
 std::vector<std::string> ListPluginFiles(const std::string& folder);
 
 } // namespace zkthost

@@ -17,6 +17,7 @@
 
 #include "zktport/DisabledRender.h"
 #include "zktport/FileKinds.h"
+#include "zktport/Modules.h"
 #include "zktport/SettingsFile.h"
 #include "zktport/ShownText.h"
 
@@ -757,6 +758,7 @@ private:
         // An OpenGL effect that is switched off draws its "Filter Disabled"
         // card and succeeds: said once, and the run exits 3.
         zkt_take_disabled_render(nullptr, 0, nullptr, 0);
+        zkt_take_module_refusal(nullptr, 0);
         if (fPlan.abortReports >= 0)
             fInstance->AbortAfterProgress(int32_t(fPlan.abortReports));
         return true;
@@ -923,6 +925,7 @@ private:
         const AlertLog::Heard heard = fAlerts->Take(fMessages, fErr, FrameName());
         if (!e && wroteLast && !heard.message.empty())
             fErr << "zkt-host: " << FrameName() << "warning: " << heard.message << "\n";
+        SayModuleRefusal(wroteLast);
         if (!wroteLast) {
             HostUtilities().dispose_world(nullptr, &world);
             return false;
@@ -1218,6 +1221,15 @@ private:
         if (fInstance->LastOutData().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE)
             fErr << "zkt-host: " << FrameName()
                  << "warning: " << zktport::ShownText(OneLine(fInstance->ReturnMessage())) << "\n";
+    }
+
+    // Why the effect rendered without its 8-bit twin, after its warning: on
+    // a line of its own, whole.
+    void SayModuleRefusal(bool say) {
+        // It may name two folders, whose paths may be long.
+        char words[16384];
+        if (zkt_take_module_refusal(words, sizeof words) != 0 && say)
+            fErr << "zkt-host: " << FrameName() << "warning: " << words << "\n";
     }
 
     void NoteDisabledCard(int64_t frame) {

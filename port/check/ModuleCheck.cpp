@@ -381,6 +381,20 @@ std::string NeedsProblem(const std::string& path, std::set<std::string>& seen,
             std::vector<std::string> folders;
             for (const std::string& folder : needs.runPath)
                 folders.push_back(ShownFolder(folder));
+            // Beside the module, as an install lays it, where its run path
+            // was taken out (as packagers strip it): not missing, out of reach.
+            const std::string beside = FolderOfFile(path) + "/" + name;
+            if (struct stat st; stat(beside.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                                !ElfForAnotherMachine(beside.c_str())) {
+                const std::string module = path.substr(path.rfind('/') + 1);
+                return "needs " + name + ", which lies beside " + module + " in " +
+                       ShownFolder(FolderOfFile(path)) + ", but " + module +
+                       " finds no run path to that folder: " +
+                       (folders.empty() ? "it has no run path"
+                                        : "its run path names only " + JoinedWords(folders)) +
+                       ", and LD_LIBRARY_PATH " +
+                       (LibraryPathFolders().empty() ? "is not set" : "does not name it");
+            }
             std::string where = folders.empty() ? "" : " from " + JoinedWords(folders);
             if (!LibraryPathFolders().empty())
                 where += folders.empty() ? " from LD_LIBRARY_PATH's folders"

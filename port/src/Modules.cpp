@@ -217,6 +217,37 @@ extern "C" size_t zkt_module_load_problem(char* out, size_t size, int* refused) 
     return CopyWords(tLoadWords, out, size);
 }
 
+namespace {
+
+struct RefusalNote {
+    std::mutex lock;
+    bool pending = false;
+    std::string words;
+};
+
+RefusalNote& TheRefusalNote() {
+    static auto* note = new RefusalNote;
+    return *note;
+}
+
+} // namespace
+
+extern "C" void zkt_note_module_refusal(const char* words) {
+    RefusalNote& note = TheRefusalNote();
+    std::lock_guard<std::mutex> hold(note.lock);
+    note.pending = true;
+    note.words = words ? words : "";
+}
+
+extern "C" size_t zkt_take_module_refusal(char* out, size_t size) {
+    RefusalNote& note = TheRefusalNote();
+    std::lock_guard<std::mutex> hold(note.lock);
+    if (!note.pending)
+        return 0;
+    note.pending = false;
+    return CopyWords(note.words, out, size);
+}
+
 extern "C" HMODULE LoadLibraryA(const char* path) {
     if (!path || !*path) {
         SetLastError(ERROR_MOD_NOT_FOUND);

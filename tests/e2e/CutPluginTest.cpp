@@ -340,7 +340,7 @@ TEST(CutPlugin, AnEngineCutShortIsRefusedInWordsUnderEveryCommand) {
 // it are refused in words naming it and the folder, under every command (the
 // loader would find it nowhere: a plug-in's run path names only its own
 // folder), whether or not LD_LIBRARY_PATH names folders; list names them and
-// lists the plug-in that needs no engine.
+// the twin the copy left out, and lists the plug-ins that need no engine.
 TEST(CutPlugin, ACopiedFolderWithoutItsEngineIsRefusedInWordsUnderEveryCommand) {
     ScratchFolder scratch;
     const std::string in = InputImage(scratch);
@@ -357,7 +357,12 @@ TEST(CutPlugin, ACopiedFolderWithoutItsEngineIsRefusedInWordsUnderEveryCommand) 
             words + (libraryPath.empty() ? "" : " and from LD_LIBRARY_PATH's folders");
         const HostProcessEnd list = RunHost(scratch, folder, {"list"}, libraryPath);
         EXPECT_EQ(1, list.code) << list.err;
-        EXPECT_EQ(said + "; it cannot be loaded\n", list.err);
+        EXPECT_EQ("zkt-host: ZKT Tritone.ab8, the 8-bit twin of ZKT Tritone.aex, is missing from " +
+                      folder +
+                      "/Lib/ZKT3BitDepthSupport: the effect's 8-bit frames are rendered by its "
+                      "16-bit code\n" +
+                      said + "; it cannot be loaded\n",
+                  list.err);
         const std::string listed = ScratchFolder::Read(scratch / "out.txt");
         EXPECT_NE(std::string::npos, listed.find("ZKT Glow\t")) << listed;
         EXPECT_NE(std::string::npos, listed.find("ZKT Tritone\t")) << listed;
@@ -467,15 +472,48 @@ TEST(CutPlugin, SideFilesAreNoPlugins) {
     EXPECT_EQ("zkt-host: no plug-in in " + folder + ": it holds no .aex or .ab8 file\n", none.err);
 }
 
+// A folder of links into a store that is offline: a link by a plug-in's
+// name that leads nowhere, or to itself, is named as what it is by list and
+// --version, which exit 1, and refused so by its name and by its path; the
+// plug-in beside it is listed and runs.
+TEST(CutPlugin, ALinkThatLeadsToNoPluginIsNamed) {
+    ScratchFolder scratch;
+    const std::string folder = scratch.MakeFolder("plugins");
+    scratch.Write("plugins/ZKT Glow.ab8", ScratchFolder::Read(kDir + "/ZKT Glow.ab8"));
+    std::filesystem::create_symlink("gone/ZKT Cut.aex", folder + "/ZKT Cut.aex");
+    std::filesystem::create_symlink("ZKT Loop.ab8", folder + "/ZKT Loop.ab8");
+    const std::string cut = "zkt-host: ZKT Cut.aex is a dangling link to gone/ZKT Cut.aex";
+    const std::string loop = "zkt-host: ZKT Loop.ab8 is a loop of links";
+    const HostProcessEnd list = RunHost(scratch, folder, {"list"});
+    EXPECT_EQ(1, list.code);
+    EXPECT_EQ(cut + "; it cannot be loaded\n" + loop + "; it cannot be loaded\n", list.err);
+    EXPECT_EQ("ZKT Glow\tZKT3 Effects\tZKT Glow.ab8\n", ScratchFolder::Read(scratch / "out.txt"));
+    const HostProcessEnd version = RunHost(scratch, folder, {"--version"});
+    EXPECT_EQ(1, version.code);
+    EXPECT_EQ(cut + "\n" + loop + "\n", version.err);
+    const struct {
+        std::string effect;
+        std::string said;
+    } named[] = {
+        {"ZKT Cut", cut},       {folder + "/ZKT Cut.aex", cut},
+        {"ZKT Loop.ab8", loop}, {folder + "/ZKT Loop.ab8", loop},
+        {"ZKT Glow", ""},
+    };
+    for (const auto& c : named) {
+        SCOPED_TRACE(c.effect);
+        const HostProcessEnd run = RunHost(scratch, folder, {"params", c.effect});
+        EXPECT_EQ(c.said.empty() ? 0 : 1, run.code);
+        EXPECT_EQ(c.said.empty() ? "" : c.said + "\n", run.err);
+    }
+}
+
 // The twin cut short by a plain cut (its resources go with its section
 // table, so it reads as no twin of the effect), cut inside its segments
 // with its section table kept (its load is what is refused), a FIFO, and
 // whole over an 8-bit engine beside the plug-ins missing, cut short or a
-// FIFO: the effect warns that the 8-bit library is missing, names the twin
-// and why on one line, and renders with its own code, the frame a folder
-// without the twin gives.
-// (A short name: the host's message holds 256 bytes, the scratch path and
-// the reason among them.)
+// FIFO: the effect warns that the 8-bit library is missing, naming the
+// twin, tells why on a line of its own, and renders with its own code, the
+// frame a folder without the twin gives.
 TEST(CutPlugin, ATwinRefused) {
     ScratchFolder scratch;
     const std::string in = InputImage(scratch);
@@ -493,16 +531,18 @@ TEST(CutPlugin, ATwinRefused) {
     ASSERT_EQ(0, alone.code) << alone.err;
     ASSERT_NE(std::string::npos, alone.err.find("8-bit optimization library is missing"));
     const std::string expected = ScratchFolder::Read(out);
-    const std::string engineCut = "It needs libzkt3engine8.so, which is ";
+    const std::string engineCut = "ZKT Bright-Contr.ab8 needs libzkt3engine8.so, which is ";
     const struct {
         std::function<void()> make;
         std::string why;
     } cases[] = {
         {[&] { scratch.Write("plugins/" + twin, whole.substr(0, whole.size() / 2)); },
-         "It is cut short: it holds " + std::to_string(whole.size() / 2) + " of the " +
-             std::to_string(whole.size()) + " bytes its headers give"},
-        {[&] { scratch.Write("plugins/" + twin, CutInsideItsSegments(whole)); }, "It is damaged: "},
-        {[&] { MakeFifo(folder + "/" + twin); }, "It is a FIFO, not a regular file"},
+         "ZKT Bright-Contr.ab8 is cut short: it holds " + std::to_string(whole.size() / 2) +
+             " of the " + std::to_string(whole.size()) + " bytes its headers give"},
+        {[&] { scratch.Write("plugins/" + twin, CutInsideItsSegments(whole)); },
+         "ZKT Bright-Contr.ab8 is damaged: "},
+        {[&] { MakeFifo(folder + "/" + twin); },
+         "ZKT Bright-Contr.ab8 is a FIFO, not a regular file"},
         {[&] {
              std::filesystem::remove(folder + "/" + twin); // the FIFO
              scratch.Write("plugins/" + twin, whole);
@@ -526,7 +566,13 @@ TEST(CutPlugin, ATwinRefused) {
         EXPECT_NE(std::string::npos, run.err.find("8-bit optimization library is missing"))
             << run.err;
         EXPECT_NE(std::string::npos, run.err.find(folder + "/" + twin)) << run.err;
-        EXPECT_NE(std::string::npos, run.err.find(c.why)) << run.err;
+        // The reason on a line of its own after the warning, which keeps
+        // its words whole.
+        EXPECT_NE(std::string::npos,
+                  run.err.find("(The plug-in will operate without the optimized code)\n"
+                               "zkt-host: frame 0: warning: " +
+                               c.why))
+            << run.err;
         // All on zkt-host's own lines: no box of the load's beside the warning.
         for (size_t line = 0; line < run.err.size(); line = run.err.find('\n', line) + 1)
             EXPECT_EQ(0u, run.err.compare(line, 10, "zkt-host: ")) << run.err;

@@ -39,8 +39,7 @@ const std::string kEffect = "ZKT Gasket Probe";
 const std::string kTwinFolder = "/Lib/ZKT3BitDepthSupport/";
 const std::string kAex = kBuildFolder + "/" + kEffect + ".aex";
 const std::string kAb8 = kBuildFolder + kTwinFolder + kEffect + ".ab8";
-const std::string kTail = "\"\n\n(The plug-in will operate without the optimized code: its 8-bit "
-                          "frames are rendered by the 16-bit code instead)";
+const std::string kTail = "\"\n\n(The plug-in will operate without the optimized code)";
 const std::string kMissing = "8-bit optimization library is missing: ";
 const std::string kIncompatible = "8-bit optimization library is missing or incompatible: ";
 
@@ -284,7 +283,7 @@ struct UnusableTwin {
     const char* name;
     std::string file; // what lies where the twin belongs; empty for nothing
     std::string prefix;
-    std::string why; // the reason the warning gives after the file, if any
+    std::string why; // the reason told after the warning, after the twin's name, if any
 };
 
 void PrintTo(const UnusableTwin& twin, std::ostream* out) {
@@ -308,12 +307,15 @@ TEST_P(GasketFallback, TheHostFacingBuildRendersAndWarnsOnce) {
     }
     // The file looked for, also when none lies there.
     const std::string shown = fs::absolute(folder).string() + kTwinFolder + kEffect + ".ab8";
-    // zkt-host tells the box's lines on one, so that a grep keeps the file.
-    // A reason pushes the tail past the host's 255 characters.
+    // zkt-host tells the box's lines on one, so that a grep keeps the file,
+    // the message whole; the reason follows on a line of its own.
     const std::string warning =
-        c.prefix + "\"" + shown + "\" " + (c.why.empty() ? kTail.substr(3) + "\n" : c.why + " (");
-    EXPECT_EQ(1u, Count(said, "zkt-host: frame 0: warning: " + warning)) << said;
+        "zkt-host: frame 0: warning: " + c.prefix + "\"" + shown + "\" " + kTail.substr(3) + "\n";
+    const std::string why =
+        c.why.empty() ? "" : "zkt-host: frame 0: warning: " + kEffect + ".ab8 " + c.why + "\n";
+    EXPECT_EQ(1u, Count(said, warning + why)) << said;
     EXPECT_EQ(1u, Count(said, "optimization library")) << said;
+    EXPECT_EQ(c.why.empty() ? 1u : 2u, Count(said, "warning: ")) << said;
     // The warning tells it all: no box of the load's own.
     EXPECT_TRUE(alerts.alerts().empty());
     EXPECT_FALSE(IsLoaded(folder + kTwinFolder + kEffect + ".ab8"));
@@ -328,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnusableTwin{"OlderHandshake", ZKT_GASKET_STALE_TWIN, kMissing, ""},
                       UnusableTwin{"NoEntryPoint", ZKT_GASKET_NOMAIN_TWIN, kMissing, ""},
                       UnusableTwin{"CannotLoad", ZKT_GASKET_UNLOADABLE_TWIN, kMissing,
-                                   "It needs libgasket_missing_dependency.so, which is missing"}),
+                                   "needs libgasket_missing_dependency.so, which is missing"}),
     [](const ::testing::TestParamInfo<UnusableTwin>& info) { return info.param.name; });
 
 TEST(Gasket, AnExceptionOutOfTheTwinIsCaughtAndGives515) {

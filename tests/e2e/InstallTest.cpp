@@ -23,6 +23,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,32 @@ std::string WithoutIdentity(std::string file) {
     const IdentityBytes identity = IdentityOf(file);
     EXPECT_GT(identity.size, 1u);
     file[identity.nameAt + 4] = 'x';
+    return file;
+}
+
+// The file with its run path taken out, as `chrpath -d` takes it: the
+// entries of the dynamic section after it move up one.
+std::string WithoutRunPath(std::string file) {
+    Elf64_Ehdr eh;
+    std::memcpy(&eh, file.data(), sizeof eh);
+    for (size_t i = 1; i < eh.e_shnum; ++i) {
+        Elf64_Shdr sh;
+        std::memcpy(&sh, file.data() + eh.e_shoff + i * sizeof sh, sizeof sh);
+        if (sh.sh_type != SHT_DYNAMIC)
+            continue;
+        const size_t count = sh.sh_size / sizeof(Elf64_Dyn);
+        for (size_t at = 0; at < count; ++at) {
+            Elf64_Dyn entry;
+            std::memcpy(&entry, file.data() + sh.sh_offset + at * sizeof entry, sizeof entry);
+            if (entry.d_tag != DT_RUNPATH && entry.d_tag != DT_RPATH)
+                continue;
+            char* first = file.data() + sh.sh_offset + at * sizeof entry;
+            std::memmove(first, first + sizeof entry, (count - at - 1) * sizeof entry);
+            std::memset(file.data() + sh.sh_offset + (count - 1) * sizeof entry, 0, sizeof entry);
+            return file;
+        }
+    }
+    ADD_FAILURE() << "no run path";
     return file;
 }
 
@@ -290,7 +317,8 @@ TEST(Install, AHalfCopiedInstallIsToldInWordsUnderEveryCommand) {
         kAarch64,
         kOtherBuild,
         kOtherEngineBuild,
-        kNotExecutable
+        kNotExecutable,
+        kNoRunPath
     };
     struct Case {
         const char* name;
@@ -349,6 +377,11 @@ TEST(Install, AHalfCopiedInstallIsToldInWordsUnderEveryCommand) {
         // A zip round trip drops the run bit.
         {"program without its run bit", "zkt-host.bin", State::kNotExecutable,
          "zkt-host.bin cannot be run: its mode is 0644: it is not executable", true},
+        // A packager strips run paths: the library beside it is out of reach.
+        {"program without its run path", "zkt-host.bin", State::kNoRunPath,
+         "zkt-host needs libzktport.so, which lies beside zkt-host.bin in", false,
+         ", but zkt-host.bin finds no run path to that folder: it has no run path, and "
+         "LD_LIBRARY_PATH is not set"},
     };
     const std::vector<std::vector<std::string>> commands = {
         {"--version"},
@@ -401,6 +434,9 @@ TEST(Install, AHalfCopiedInstallIsToldInWordsUnderEveryCommand) {
         } else if (c.state == State::kNotExecutable) {
             scratch.Write(relative, whole);
             fs::permissions(file, fs::perms(0644));
+        } else if (c.state == State::kNoRunPath) {
+            scratch.Write(relative, WithoutRunPath(whole));
+            fs::permissions(file, fs::perms(0755));
         }
         const std::string words = "zkt-host: " + c.words +
                                   (c.folderAfter ? " (in " + folder + ")" : " " + folder) +
@@ -495,6 +531,16 @@ void FewEffects(const std::string& from, const std::string& to) {
     }
 }
 
+// The same install as another build gives it: every file of its own.
+void FewEffectsOfAnotherBuild(const std::string& from, const std::string& to) {
+    for (const std::string& file : kFewFiles) {
+        fs::create_directories(fs::path(to + "/" + file).parent_path());
+        const std::string bytes = OfAnotherBuild(ScratchFolder::Read(from + "/" + file));
+        std::ofstream(to + "/" + file, std::ios::binary) << bytes;
+        fs::permissions(to + "/" + file, fs::perms(0755));
+    }
+}
+
 // Files of two builds side by side, as an update cut short leaves them
 // (rsync writes bin/ and the plug-ins first, cmake --install the libraries,
 // the program and the start first), or one file of another build copied
@@ -522,7 +568,10 @@ TEST(Install, FilesOfTwoBuildsSideBySideAreRefusedInWords) {
         {"an rsync update stopped after the plug-ins",
          {"bin/zkt-host", "lib/zkt/ZKT Twirl.ab8", "lib/zkt/ZKT Tritone.aex", twin},
          {},
-         "zkt-host is of another build than zkt-host.bin (in B)" + kUpdate},
+         "zkt-host is of another build than zkt-host.bin (in B)" + kUpdate,
+         "",
+         "",
+         ""},
         {"a cmake --install update stopped after the start",
          {"lib/zkt/libzktport.so", "lib/zkt/libzkt3engine8.so", "lib/zkt/libzkt3engine16.so",
           "lib/zkt/zkt-host.bin", "bin/zkt-host"},
@@ -536,24 +585,39 @@ TEST(Install, FilesOfTwoBuildsSideBySideAreRefusedInWords) {
         {"the program alone",
          {"lib/zkt/zkt-host.bin"},
          {},
-         "zkt-host.bin is of another build than zkt-host and libzktport.so (in F)" + kUpdate},
+         "zkt-host.bin is of another build than zkt-host and libzktport.so (in F)" + kUpdate,
+         "",
+         "",
+         ""},
         {"the platform library alone",
          {"lib/zkt/libzktport.so"},
          {},
          "zkt-host needs libzktport.so, which is of another build than zkt-host.bin (in F)" +
-             kUpdate},
+             kUpdate,
+         "",
+         "",
+         ""},
         {"an engine alone",
          {"lib/zkt/libzkt3engine8.so"},
          {},
-         "libzkt3engine8.so is of another build than zkt-host.bin (in F)" + kUpdate},
+         "libzkt3engine8.so is of another build than zkt-host.bin (in F)" + kUpdate,
+         "",
+         "",
+         ""},
         {"an engine of a build before build identities",
          {},
          {"lib/zkt/libzkt3engine16.so"},
-         "libzkt3engine16.so bears no build identity, unlike zkt-host.bin (in F)" + kUpdate},
+         "libzkt3engine16.so bears no build identity, unlike zkt-host.bin (in F)" + kUpdate,
+         "",
+         "",
+         ""},
         {"the start alone",
          {"bin/zkt-host"},
          {},
-         "zkt-host is of another build than zkt-host.bin (in B)" + kUpdate},
+         "zkt-host is of another build than zkt-host.bin (in B)" + kUpdate,
+         "",
+         "",
+         ""},
         {"a plug-in alone",
          {"lib/zkt/ZKT Twirl.ab8"},
          {},
@@ -629,8 +693,9 @@ TEST(Install, FilesOfTwoBuildsSideBySideAreRefusedInWords) {
                 EXPECT_EQ(c.twirl.empty(), out.find("ZKT Twirl\t") != std::string::npos) << out;
                 EXPECT_EQ(c.tritone.empty(), out.find("ZKT Tritone\t") != std::string::npos) << out;
             }
-            if (run.command == tritone)
+            if (run.command == tritone) {
                 EXPECT_EQ(words.empty(), fs::exists(scratch / "out.png"));
+            }
         }
     }
 }
@@ -711,6 +776,182 @@ TEST(Install, TwoBuildsInVersionedFoldersEachRunAsThemselves) {
     EXPECT_EQ("zkt-host: zkt-host is of another build than zkt-host.bin (in " + bin + ")" +
                   kUpdate + "\n",
               mixed.err);
+}
+
+// An admin moved from --prefix /usr/local to versioned folders and linked
+// the start: /usr/local/bin/zkt-host -> /opt/zkt/15/bin/zkt-host, with the
+// older install's /usr/local/lib/zkt still there. The start runs the
+// program of its own build, by its path and by its name on PATH, and
+// refuses only where every folder it looked in holds another build's,
+// naming them. A plug-in folder named by --plugins or ZKT_PLUGIN_DIR that
+// holds another build is told so, not as an update cut short; one that
+// LD_LIBRARY_PATH names fails --version as it fails list.
+TEST(Install, ALinkToTheStartBesideAnotherInstallRunsItsOwn) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    FewEffects(prefix, scratch / "opt/15");
+    FewEffectsOfAnotherBuild(prefix, scratch / "older");
+    scratch.MakeFolder("usr/local/lib");
+    fs::rename(scratch / "older/lib/zkt", scratch / "usr/local/lib/zkt");
+    const std::string bin = scratch.MakeFolder("usr/local/bin");
+    fs::create_symlink(scratch / "opt/15/bin/zkt-host", bin + "/zkt-host");
+    const std::string own = scratch / "opt/15/lib/zkt", older = scratch / "usr/local/lib/zkt";
+    for (const bool byName : {false, true}) {
+        SCOPED_TRACE(byName ? "by its name on PATH" : "by its path");
+        const auto run = [&](std::vector<std::string> args) {
+            if (!byName)
+                return RunInstalled(scratch, bin + "/zkt-host", args);
+            args.insert(args.begin(), {"PATH=" + bin + ":/usr/bin:/bin", "zkt-host"});
+            return RunInstalled(scratch, "/usr/bin/env", args);
+        };
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"--version"}, {"list"}, {"params", "ZKT Tritone"}}) {
+            SCOPED_TRACE(command[0]);
+            const HostProcessEnd end = run(command);
+            EXPECT_EQ(0, end.code) << end.err;
+            EXPECT_EQ("", end.err);
+        }
+        EXPECT_NE(std::string::npos,
+                  ScratchFolder::Read(scratch / "out.txt").find("\n" + own + "/ZKT Tritone.aex\n"));
+    }
+
+    const std::string host = bin + "/zkt-host";
+    const std::string another = " is of another build than this zkt-host (in " + older + ")";
+    const std::string listed = "zkt-host: ZKT Tritone.aex" + another +
+                               "; it cannot be loaded\nzkt-host: ZKT Twirl.ab8" + another +
+                               "; it cannot be loaded\n";
+    const std::string lent = " which is of another build than zkt-host.bin (in " + older +
+                             ", by LD_LIBRARY_PATH)" + kUpdate;
+    const std::string tritoneLent = "zkt-host: ZKT Tritone.aex needs libzkt3engine16.so," + lent;
+    const std::string twirlLent = "zkt-host: ZKT Twirl.ab8 needs libzkt3engine8.so," + lent;
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        std::string said;
+    } refused[] = {
+        {{"--plugins", older, "list"}, {}, listed},
+        {{"list"}, {"ZKT_PLUGIN_DIR=" + older}, listed},
+        {{"--plugins", older, "params", "ZKT Twirl"},
+         {},
+         "zkt-host: ZKT Twirl.ab8" + another + "\n"},
+        {{"list"},
+         {"LD_LIBRARY_PATH=" + older},
+         tritoneLent + "; it cannot be loaded\n" + twirlLent + "; it cannot be loaded\n"},
+        // --version checks what every command's start does.
+        {{"--version"}, {"LD_LIBRARY_PATH=" + older}, tritoneLent + "\n" + twirlLent + "\n"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.args[0] + " " + c.args.back() + (c.env.empty() ? "" : " " + c.env[0]));
+        const HostProcessEnd end = RunInstalled(scratch, host, c.args, c.env);
+        EXPECT_EQ(1, end.code) << end.err;
+        EXPECT_EQ(c.said, end.err);
+    }
+
+    // This start over an install of another build, beside the older one:
+    // no folder it looks in holds a program of its build.
+    FewEffectsOfAnotherBuild(prefix, scratch / "opt/16");
+    fs::remove(scratch / "opt/16/bin/zkt-host");
+    fs::create_hard_link(prefix + "/bin/zkt-host", scratch / "opt/16/bin/zkt-host");
+    fs::create_symlink(scratch / "opt/16/bin/zkt-host", bin + "/zkt-host-16");
+    const HostProcessEnd none = RunInstalled(scratch, bin + "/zkt-host-16", {"--version"});
+    EXPECT_EQ(1, none.code);
+    EXPECT_EQ("zkt-host: zkt-host is of another build than zkt-host.bin in each of " + older +
+                  " and " + (scratch / "opt/16/lib/zkt") + " (zkt-host in " + bin + ")" + kUpdate +
+                  "\n",
+              none.err);
+    EXPECT_EQ("", ScratchFolder::Read(scratch / "out.txt"));
+}
+
+// An interrupted cmake --install leaves a twin missing, cut short or empty:
+// the effect renders its 8-bit frames with its 16-bit code, frames unlike
+// its install's, so --version and list name the twin and exit 1; list
+// still lists the effect, and the render still falls back, warning.
+TEST(Install, ATwinMissingOrCutFailsTheHealthCheck) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    const std::string in = InputImage(scratch);
+    const std::string twin = "lib/zkt/Lib/ZKT3BitDepthSupport/ZKT Tritone.ab8";
+    const std::string whole = ScratchFolder::Read(prefix + "/" + twin);
+    ASSERT_GT(whole.size(), 150000u);
+    const std::string after = ": the effect's 8-bit frames are rendered by its 16-bit code";
+    const struct {
+        const char* name;
+        std::string bytes; // what is left of it
+        bool missing;
+        std::string words; // after the twin's name, with T for its folder
+    } cases[] = {
+        {"missing", "", true, "is missing from T"},
+        {"cut short", whole.substr(0, 150000), false,
+         "is cut short: it holds 150000 of the " + std::to_string(whole.size()) +
+             " bytes its headers give (in T)"},
+        {"empty", "", false, "is empty (in T)"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string copy = scratch / ("farm" + std::to_string(n++));
+        FewEffects(prefix, copy);
+        fs::remove(copy + "/" + twin);
+        if (!c.missing)
+            std::ofstream(copy + "/" + twin, std::ios::binary) << c.bytes;
+        std::string words = c.words;
+        words.replace(words.find('T'), 1, copy + "/lib/zkt/Lib/ZKT3BitDepthSupport");
+        const std::string said =
+            "zkt-host: ZKT Tritone.ab8, the 8-bit twin of ZKT Tritone.aex, " + words + after + "\n";
+        const std::string host = copy + "/bin/zkt-host";
+        for (const char* command : {"--version", "list"}) {
+            SCOPED_TRACE(command);
+            const HostProcessEnd end = RunInstalled(scratch, host, {command});
+            EXPECT_EQ(1, end.code);
+            EXPECT_EQ(said, end.err);
+        }
+        const std::string out = ScratchFolder::Read(scratch / "out.txt");
+        EXPECT_NE(std::string::npos, out.find("ZKT Tritone\t")) << out;
+        EXPECT_NE(std::string::npos, out.find("ZKT Twirl\t")) << out;
+        fs::remove(scratch / "t.png");
+        const HostProcessEnd render = RunInstalled(
+            scratch, host,
+            {"render", "ZKT Tritone", "--bpc", "8", "-i", in, "-o", scratch / "t.png"});
+        EXPECT_EQ(0, render.code) << render.err;
+        EXPECT_NE(std::string::npos, render.err.find("8-bit optimization library is missing"))
+            << render.err;
+        EXPECT_TRUE(fs::exists(scratch / "t.png"));
+    }
+}
+
+// The user's library folder (Vornak.ZKT\DefaultLibraryPath) names another
+// install's folder, and this install's twin is missing: the effect renders
+// its 8-bit frames itself, warning in the whole words of its message, and
+// tells on a line of its own that the folder the user set holds another
+// build.
+TEST(Install, ATwinOfAnotherBuildInTheUsersLibraryFolderIsToldSo) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    const std::string in = InputImage(scratch);
+    FewEffects(prefix, scratch / "farm");
+    fs::remove(scratch / "farm/lib/zkt/Lib/ZKT3BitDepthSupport/ZKT Tritone.ab8");
+    FewEffectsOfAnotherBuild(prefix, scratch / "other");
+    const std::string library = scratch / "other/lib/zkt";
+    scratch.Write("home/registry/HKEY_CLASSES_ROOT.reg",
+                  "# ZKT settings store\n[Vornak.ZKT\\DefaultLibraryPath]\n@=sz:\"" + library +
+                      "\"\n");
+    const HostProcessEnd render =
+        RunInstalled(scratch, scratch / "farm/bin/zkt-host",
+                     {"render", "ZKT Tritone", "--bpc", "8", "-i", in, "-o", scratch / "t.png"});
+    EXPECT_EQ(0, render.code) << render.err;
+    const std::string twins = library + "/Lib/ZKT3BitDepthSupport";
+    EXPECT_EQ("zkt-host: frame 0: warning: 8-bit optimization library is missing: \"" + twins +
+                  "/ZKT Tritone.ab8\" (The plug-in will operate without the optimized code)\n"
+                  "zkt-host: frame 0: warning: ZKT Tritone.ab8 is of another build than "
+                  "zkt-host.bin (in " +
+                  twins +
+                  "): the library folder set in the registry (Vornak.ZKT\\DefaultLibraryPath), " +
+                  library + ", holds another build\n",
+              render.err);
+    EXPECT_TRUE(fs::exists(scratch / "t.png"));
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "ProbePaths.h"
 #include "RegistryHome.h"
 
+#include "zktport/Modules.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -29,8 +31,7 @@ using zkthost::HostUtilities;
 
 const std::string kEffect = "ZKT Standalone Probe";
 const std::string kTwinFolder = "/Lib/ZKT3BitDepthSupport/";
-const std::string kTail = "\"\n\n(The plug-in will operate without the optimized code: its 8-bit "
-                          "frames are rendered by the 16-bit code instead)";
+const std::string kTail = "\"\n\n(The plug-in will operate without the optimized code)";
 const std::string kMissing = "8-bit optimization library is missing: ";
 const std::string kIncompatible = "8-bit optimization library is missing or incompatible: ";
 constexpr PF_Err kNoInputRecord = 516;
@@ -221,7 +222,7 @@ struct UnusableTwin {
     const char* name;
     std::string file; // what lies in the twin's place; empty for nothing
     std::string prefix;
-    std::string why; // the reason the warning gives after the file, if any
+    std::string why; // the reason noted beside the warning, after the twin's name, if any
 };
 
 void PrintTo(const UnusableTwin& twin, std::ostream* out) {
@@ -242,12 +243,15 @@ TEST_P(StandaloneGasketGivesUp, WarnsOnceAndNeverSearchesAgain) {
     ProbeInstance probe(folder.Aex());
     ASSERT_TRUE(probe.Start());
     std::string message;
+    zkt_take_module_refusal(nullptr, 0);
     EXPECT_EQ(16, probe.Render(message));
-    // The file looked for, also when none lies there.
+    // The file looked for, also when none lies there, and the message whole:
+    // the reason goes to the host beside it.
     const std::string named = folder.Path() + kTwinFolder + kEffect + ".ab8";
-    // Held to the host's 255 characters.
-    const std::string tail = c.why.empty() ? kTail : "\"\n\n" + c.why + kTail.substr(1);
-    EXPECT_EQ((c.prefix + "\n\n\"" + named + tail).substr(0, 255), message);
+    EXPECT_EQ(c.prefix + "\n\n\"" + named + kTail, message);
+    char why[1024];
+    EXPECT_EQ(c.why.empty() ? "" : kEffect + ".ab8 " + c.why,
+              zkt_take_module_refusal(why, sizeof why) ? std::string(why) : std::string());
     EXPECT_EQ(16, probe.Render(message));
     EXPECT_EQ("", message);
     // The warning tells it all: no box of the load's own.
@@ -273,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnusableTwin{"OtherVersion", ZKT_STANDALONE_STALE_TWIN, kMissing, ""},
                       UnusableTwin{"NoEntryPoint", ZKT_STANDALONE_NOMAIN_TWIN, kMissing, ""},
                       UnusableTwin{"CannotLoad", ZKT_STANDALONE_UNLOADABLE_TWIN, kMissing,
-                                   "It needs libgasket_missing_dependency.so, which is missing"}),
+                                   "needs libgasket_missing_dependency.so, which is missing"}),
     [](const ::testing::TestParamInfo<UnusableTwin>& info) { return info.param.name; });
 
 TEST(StandaloneGasketStates, OptionSevenSearchesAgainOnEveryFrame) {

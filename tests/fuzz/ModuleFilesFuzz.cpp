@@ -1,6 +1,6 @@
 // Module files read as data: the check of a module file against the
 // extent its ELF headers give, of its build identity, of the libraries it
-// needs and of its twin's build, the host's PiPL reader over the file,
+// needs and of its twin's build and state, the host's PiPL reader over the file,
 // the engine's resource reader over the same file, and the PiPL parser over the bytes themselves,
 // and the version information of the file.
 #include "FuzzScratch.h"
@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::filesystem::create_directories(twins);
     fuzz::WriteFile(twins + "/input.ab8", data, size);
     zkthost::ModuleProblem(path);
+    zkthost::TwinProblem(path);
     zkt_module_build_problem(path.c_str(), nullptr, 0);
     std::filesystem::remove(twins + "/input.ab8");
     zkthost::ReadPluginPipl(path);

@@ -125,6 +125,17 @@ void* zkt_module_open(const char* path);
 // zkt_module_file_problem does.
 size_t zkt_module_load_problem(char* out, size_t size, int* refused);
 
+// Why a plug-in renders without a module it looked for (its 8-bit twin
+// refused), noted beside the message it gives the host, which that
+// message's 256 bytes would cut: the host tells it on a line of its own.
+// One note for the process; a later note replaces an earlier one.
+void zkt_note_module_refusal(const char* words);
+
+// Takes the note, if there is one since the last take: answers the length
+// of its words and copies them as zkt_module_file_problem does (cut to
+// size); 0 when there is none.
+size_t zkt_take_module_refusal(char* out, size_t size);
+
 // The handle of the loaded module that contains address; null when none.
 HMODULE zkt_module_from_address(const void* address);
 
