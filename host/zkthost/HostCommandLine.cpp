@@ -227,13 +227,13 @@ int List(const Settings& settings, std::ostream& out, std::ostream& err) {
     int code = 0;
     for (const std::string& file : files) {
         if (const std::optional<std::string> problem = ModuleProblem(file)) {
-            err << "zkt-host: " << *problem << "; it cannot be loaded\n";
+            err << "zkt-host: " << zktport::ShownText(*problem) << "; it cannot be loaded\n";
             code = 1;
             continue;
         }
         // Listed, though it renders its 8-bit frames unlike its install.
         if (const std::optional<std::string> twin = TwinProblem(file)) {
-            err << "zkt-host: " << *twin << "\n";
+            err << "zkt-host: " << zktport::ShownText(*twin) << "\n";
             code = 1;
         }
         const std::optional<PiplInfo> pipl = ReadPluginPipl(file);
@@ -390,7 +390,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
             if (!problem)
                 problem = TwinProblem(file);
             if (problem) {
-                err << "zkt-host: " << *problem << "\n";
+                err << "zkt-host: " << zktport::ShownText(*problem) << "\n";
                 code = 1;
             }
         }

@@ -1229,7 +1229,7 @@ private:
         // It may name two folders, whose paths may be long.
         char words[16384];
         if (zkt_take_module_refusal(words, sizeof words) != 0 && say)
-            fErr << "zkt-host: " << FrameName() << "warning: " << words << "\n";
+            fErr << "zkt-host: " << FrameName() << "warning: " << zktport::ShownText(words) << "\n";
     }
 
     void NoteDisabledCard(int64_t frame) {
@@ -1242,7 +1242,8 @@ private:
         fDrewDisabledCard = true;
         // The message stream ends a progress line first.
         fErr << "zkt-host: " << fEffectName << " drew its \"Filter Disabled\" card (frame " << frame
-             << "): " << reason << "; to render it, " << remedy << "\n";
+             << "): " << zktport::ShownText(reason) << "; to render it, "
+             << zktport::ShownText(remedy) << "\n";
     }
 
     // Its bound outlasts all else of the run (the effect's unloading too).

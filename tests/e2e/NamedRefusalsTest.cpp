@@ -342,8 +342,22 @@ TEST(NamedRefusals, FileAndFolderNamesInTheWordsAreShownAsATerminalTakesThem) {
         EXPECT_EQ("zkt-host: cannot load --preset " + tree + c.shown +
                       "/missing.zkp: no such file\n",
                   refused.err);
-        for (const std::string& words :
-             {made.err, madeOut, kept.err, keptOut, refused.err, refusedOut}) {
+        // A plug-in folder that holds a file of that name which is no plug-in.
+        const std::string folder = "plugins" + std::to_string(n);
+        const std::string plugins = scratch.MakeFolder(folder);
+        scratch.Write(folder + "/" + c.name + ".aex", "not a plug-in\n");
+        std::vector<std::string> listed;
+        for (const char* command : {"list", "--version"}) {
+            const HostProcessEnd end =
+                RunHostProcess(ZKT_TEST_HOST, {"--plugins", plugins, command}, {"ZKT_HOME=" + home},
+                               scratch / "out.txt", scratch / "err.txt");
+            EXPECT_EQ(1, end.code) << end.err;
+            EXPECT_EQ("", Contains(end.err, "zkt-host: " + c.shown +
+                                                ".aex is no plug-in: it holds no ELF header"));
+            listed.push_back(end.err);
+        }
+        for (const std::string& words : {made.err, madeOut, kept.err, keptOut, refused.err,
+                                         refusedOut, listed[0], listed[1]}) {
             EXPECT_TRUE(IsUtf8(words)) << words;
             EXPECT_EQ(std::string::npos, words.find('\x1b')) << words;
             EXPECT_EQ(std::string::npos, words.find("\xE2\x80\xAE")) << words;
