@@ -502,12 +502,20 @@ bool FileReplaceable(const Target& target, std::string& why) {
     // A FUSE file system's count may be the kernel's of a moment ago (bindfs
     // keeps the count a link and an unlink of the writer's own left for a
     // second): the file system is asked again.
-    struct statx now;
-    if (links > 1 &&
-        statx(AT_FDCWD, target.path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC, STATX_NLINK,
-              &now) == 0 &&
-        (now.stx_mask & STATX_NLINK))
+    // Another writer's new file has two names for a moment too (linked to
+    // its name, then its temporary unlinked), so the count is asked a few
+    // times over a fifth of a second before the file is taken for one of
+    // two names.
+    for (int asked = 0; links > 1 && asked < 10; ++asked) {
+        if (asked > 0)
+            usleep(20000);
+        struct statx now;
+        if (statx(AT_FDCWD, target.path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC,
+                  STATX_NLINK, &now) != 0 ||
+            !(now.stx_mask & STATX_NLINK))
+            break;
         links = now.stx_nlink;
+    }
     if (links > 1)
         return Fail(EMLINK,
                     "it has " + std::to_string(links) +

@@ -12,12 +12,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -219,6 +221,25 @@ TEST(SettingsFile, AReplaceWritesWhereAndAsTheUserKeepsTheFile) {
             EXPECT_EQ(2u, fs::hard_link_count(path));
         }
     }
+}
+
+// Another writer's new file has two names for a moment (linked to its
+// name, then its temporary unlinked): a replace that meets it then waits
+// for the moment to pass rather than refuse the file as one of two names.
+TEST(SettingsFile, AFileOfTwoNamesForAMomentIsReplaced) {
+    ScratchFolder scratch;
+    const std::string path = scratch / "options.ini";
+    const std::string temp = scratch / "options.ini.tmp.1.0";
+    ASSERT_TRUE(Replace(path, "old\n"));
+    ASSERT_EQ(0, link(path.c_str(), temp.c_str()));
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        unlink(temp.c_str());
+    });
+    const bool replaced = Replace(path, "new\n");
+    other.join();
+    EXPECT_TRUE(replaced) << TakeReason(path);
+    EXPECT_EQ("new\n", ScratchFolder::Read(path));
 }
 
 // A name that is no regular file is never opened for reading: a FIFO would
