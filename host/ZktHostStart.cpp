@@ -212,13 +212,14 @@ int main(int, char** argv) {
         problem = EngineProblem(program, check, load);
     // Each program it looked for is of another build: named by their folders
     // where there are more than one.
-    if (problem.empty() && check.build != ours)
-        problem = others.size() > 1
-                      ? "zkt-host is of another build than " ZKT_HOST_PROGRAM " in each of " +
-                            zktport::JoinedWords(others) + " (zkt-host in " +
-                            zktport::ShownFolder(starts[0]) + ")" + zktport::kAnotherBuildAdvice
-                      : "zkt-host is of another build than " ZKT_HOST_PROGRAM " (in " +
-                            zktport::ShownFolder(starts[0]) + ")" + zktport::kAnotherBuildAdvice;
+    if (problem.empty() && check.build != ours) {
+        const std::string start = zktport::ShownFolder(starts[0]);
+        problem = "zkt-host is of another build than " ZKT_HOST_PROGRAM +
+                  (others.size() > 1 ? " in each of " + zktport::JoinedWords(others) +
+                                           " (zkt-host in " + start + ")"
+                                     : " (in " + start + ")") +
+                  zktport::kAnotherBuildAdvice;
+    }
     if (!problem.empty()) {
         Tell(problem);
         return 1;

@@ -231,12 +231,12 @@ int List(const Settings& settings, std::ostream& out, std::ostream& err) {
             code = 1;
             continue;
         }
+        const std::optional<PiplInfo> pipl = ReadPluginPipl(file);
         // Listed, though it renders its 8-bit frames unlike its install.
-        if (const std::optional<std::string> twin = TwinProblem(file)) {
+        if (const std::optional<std::string> twin = TwinProblem(file, pipl)) {
             err << "zkt-host: " << zktport::ShownText(*twin) << "\n";
             code = 1;
         }
-        const std::optional<PiplInfo> pipl = ReadPluginPipl(file);
         const std::string name = DisplayName(file, pipl);
         const std::string category = pipl ? pipl->category : std::string();
         const std::string base = fs::path(file).filename().string();
@@ -388,7 +388,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         for (const std::string& file : ListPluginFiles(folder)) {
             std::optional<std::string> problem = ModuleProblem(file);
             if (!problem)
-                problem = TwinProblem(file);
+                problem = TwinProblem(file, ReadPluginPipl(file));
             if (problem) {
                 err << "zkt-host: " << zktport::ShownText(*problem) << "\n";
                 code = 1;

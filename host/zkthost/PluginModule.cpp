@@ -117,11 +117,11 @@ std::optional<std::string> BuildProblem(const std::string& path) {
     return TwinBuildProblem(path);
 }
 
-std::optional<std::string> TwinProblem(const std::string& path) {
+std::optional<std::string> TwinProblem(const std::string& path,
+                                       const std::optional<PiplInfo>& pipl) {
     // The 16-bit build, which alone claims deep colour, hands its 8-bit
     // frames to its twin; a host-facing 8-bit build has none.
     const fs::path file(path);
-    const std::optional<PiplInfo> pipl = ReadPluginPipl(path);
     if (file.extension() != ".aex" || !pipl || !(pipl->globalFlags & PF_OutFlag_DEEP_COLOR_AWARE))
         return std::nullopt;
     const fs::path twin = TwinOf(file);

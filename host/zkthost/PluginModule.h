@@ -31,8 +31,9 @@ std::optional<std::string> BuildProblem(const std::string& path);
 // regular file, over an engine refused so): the effect loads and renders
 // its 8-bit frames with its own 16-bit code. Nothing for an 8-bit build
 // (also one named .aex), for a twin that may load, and for one of another
-// build (BuildProblem).
-std::optional<std::string> TwinProblem(const std::string& path);
+// build (BuildProblem). pipl is the plug-in's (ReadPluginPipl).
+std::optional<std::string> TwinProblem(const std::string& path,
+                                       const std::optional<PiplInfo>& pipl);
 
 class PluginModule {
 public:

@@ -753,14 +753,13 @@ void Reread(Hive hive, const std::string& file, Cached& cached) {
     const bool same = cached.store && cached.file == file && cached.bytes == bytes;
     if (!same)
         cached.store = FromBytes(hive, bytes);
-    cached.steady = same && cached.steady;
     cached.file = file;
     cached.bytes = std::move(bytes);
     cached.seen = seen;
     cached.absent = absent;
     cached.missing = absent ? error : 0;
     cached.settled = absent || (seen.st_mode != 0 && Settled(seen, started));
-    cached.steady = cached.steady || cached.settled;
+    cached.steady = (same && cached.steady) || cached.settled;
 }
 
 // The cached store of the hive file, what cannot be read of it noted.

@@ -2,7 +2,6 @@
 
 #include "Utf8.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace zktport {
@@ -15,36 +14,48 @@ bool Steers(unsigned long code) {
            (code >= 0x2066 && code <= 0x2069) || (code >= 0xD800 && code <= 0xDFFF);
 }
 
-} // namespace
-
-size_t ShownTextInto(const char* text, char* out, size_t size) {
+// Hands put the text as shown, a piece at a time: a sequence that steers
+// nothing as it is, else each byte of the sequence (or the one byte that
+// starts none) as \xNN. put answers false to stop there.
+template <class Put> void Show(const char* text, size_t length, Put put) {
     static const char kHex[] = "0123456789ABCDEF";
-    if (size == 0)
-        return 0;
-    size_t used = 0;
-    const size_t length = std::strlen(text);
     for (size_t i = 0; i < length;) {
         unsigned long code = 0;
         const size_t n = Utf8Sequence(text + i, length - i, code);
         if (n > 0 && !Steers(code)) {
-            if (used + n >= size)
-                break;
-            std::memcpy(out + used, text + i, n);
-            used += n;
+            if (!put(text + i, n))
+                return;
             i += n;
             continue;
         }
         const size_t bytes = n > 0 ? n : 1;
-        if (used + 4 * bytes >= size)
-            break;
-        for (size_t end = i + bytes; i < end; ++i) {
-            const auto byte = static_cast<unsigned char>(text[i]);
-            out[used++] = '\\';
-            out[used++] = 'x';
-            out[used++] = kHex[byte >> 4];
-            out[used++] = kHex[byte & 15];
+        char hex[4 * 4];
+        for (size_t k = 0; k < bytes; ++k) {
+            const auto byte = static_cast<unsigned char>(text[i + k]);
+            hex[4 * k] = '\\';
+            hex[4 * k + 1] = 'x';
+            hex[4 * k + 2] = kHex[byte >> 4];
+            hex[4 * k + 3] = kHex[byte & 15];
         }
+        if (!put(hex, 4 * bytes))
+            return;
+        i += bytes;
     }
+}
+
+} // namespace
+
+size_t ShownTextInto(const char* text, char* out, size_t size) {
+    if (size == 0)
+        return 0;
+    size_t used = 0;
+    Show(text, std::strlen(text), [&](const char* piece, size_t n) {
+        if (used + n >= size)
+            return false;
+        std::memcpy(out + used, piece, n);
+        used += n;
+        return true;
+    });
     out[used] = '\0';
     return used;
 }
@@ -52,21 +63,10 @@ size_t ShownTextInto(const char* text, char* out, size_t size) {
 std::string ShownText(const std::string& text) {
     std::string shown;
     shown.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        unsigned long code = 0;
-        size_t n = Utf8Sequence(text.data() + i, text.size() - i, code);
-        if (n > 0 && !Steers(code)) {
-            shown.append(text, i, n);
-            i += n;
-            continue;
-        }
-        // The bytes of a sequence that steers, or the one byte that starts none.
-        for (size_t end = i + (n > 0 ? n : 1); i < end; ++i) {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(text[i]));
-            shown += hex;
-        }
-    }
+    Show(text.data(), text.size(), [&](const char* piece, size_t n) {
+        shown.append(piece, n);
+        return true;
+    });
     return shown;
 }
 
