@@ -4,8 +4,15 @@
 // over time; and, where no model gives the values, what the randomness and
 // its morphing seed must and must not change.
 #include "EffectBench.h"
+#include "HostCommandLine.h"
+#include "HostInputFrame.h"
 #include "HostProgram.h"
+#include "PixelDepth.h"
+#include "ScratchFolder.h"
 
+#include <algorithm>
+#include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -140,6 +147,126 @@ TEST(MultiStripeWipeHost, Controls) {
     EXPECT_EQ(500, JsonNumber(width, "slider_max")) << width;
     EXPECT_NE(std::string::npos, JsonRow(json, 16).find("\"default\": \"1 (Off)\""))
         << JsonRow(json, 16);
+}
+
+} // namespace
+
+namespace {
+
+constexpr PF_Pixel kFlat = {255, 120, 130, 140};
+
+// One frame of the wipe through zkt-host render, as the host holds its
+// pixels at the depth rendered; empty when the run failed.
+std::vector<PF_Pixel16> RenderFlat(const ScratchFolder& scratch, int32_t width, int32_t height,
+                                   bool deep, const std::vector<std::string>& options) {
+    std::string error;
+    const std::string in = scratch / "flat.png", out = scratch / "out.png";
+    EXPECT_TRUE(hostinput::WriteFlatFrame(in, width, height, kFlat, error)) << error;
+    std::vector<std::string> args = {
+        "--plugins", ZKT_EFFECT_PLUGIN_DIR, "render", "ZKT Multi Stripe Wipe", "-i", in, "-o", out,
+        "--bpc",     deep ? "16" : "8"};
+    args.insert(args.end(), options.begin(), options.end());
+    std::ostringstream o, e;
+    EXPECT_EQ(0, zkthost::RunHostCommandLine(args, o, e)) << e.str();
+    zkthost::PngFrame frame;
+    std::vector<PF_Pixel16> pixels;
+    if (!frame.Read(out, error) || frame.Width() != width || frame.Height() != height) {
+        ADD_FAILURE() << error;
+        return pixels;
+    }
+    const PF_LayerDef* world = frame.World(deep);
+    for (int32_t y = 0; y < height; ++y) {
+        const char* row = static_cast<const char*>(world->data) + ptrdiff_t(y) * world->rowbytes;
+        for (int32_t x = 0; x < width; ++x) {
+            if (deep) {
+                pixels.push_back(reinterpret_cast<const PF_Pixel16*>(row)[x]);
+            } else {
+                const PF_Pixel p = reinterpret_cast<const PF_Pixel*>(row)[x];
+                pixels.push_back(PF_Pixel16{p.alpha, p.red, p.green, p.blue});
+            }
+        }
+    }
+    return pixels;
+}
+
+// At its defaults ("Manual") the six stripes reach "Stripe Width" 35 / 6
+// percent of the frame's width (less half the softness) either side of
+// their centre lines, which are fitted a sixth of the height apart. They
+// meet on frames at least about 1.55 times as wide as tall, in square
+// pixels; on taller ones soft gaps open at the five joins and the two
+// edges, row by row across the frame, the layer's colour kept. At rest,
+// "Pct. Done" at "Percent Done" 0, it returns its layer at every size. Per
+// case: the rows left less than opaque, the least alpha, how many rows hold
+// it and how far they lie from a join (k sixths of the height), at 8 bits
+// and at 16 (0x8000 opaque).
+TEST(MultiStripeWipeHost, DefaultsMeetOnWideFramesAndGapOnTallOnes) {
+    const std::vector<std::string> square = {"--aspect", "1/1"};
+    const std::vector<std::string> rest = {"--set", "Animation=Pct. Done", "--set",
+                                           "Percent Done=0"};
+    const struct Case {
+        int32_t width, height;
+        std::vector<std::string> options;
+        int cutRows, least8, least16, leastRows;
+        double reach;
+    } cases[] = {
+        {720, 576, square, 108, 0, 0, 36, 2.5},
+        {1440, 1080, square, 144, 15, 2048, 12, 0.5},
+        {640, 480, square, 60, 28, 3680, 12, 0.5},
+        {720, 486, square, 24, 207, 26752, 12, 0.5},
+        {320, 240, square, 36, 51, 6624, 12, 0.5},
+        {720, 576, {"--aspect", "16/15"}, 84, 24, 3200, 12, 0.5},
+        {1280, 720, square, 0, 255, 0x8000, 0, 0},
+        {320, 180, square, 0, 255, 0x8000, 0, 0},
+        // HDV's pixels are 4/3 wide: its frame is 1920 square pixels across.
+        {1440, 1080, {"--aspect", "4/3"}, 0, 255, 0x8000, 0, 0},
+        {720, 576, rest, 0, 255, 0x8000, 0, 0},
+        {1440, 1080, rest, 0, 255, 0x8000, 0, 0},
+        {640, 480, rest, 0, 255, 0x8000, 0, 0},
+        {720, 486, rest, 0, 255, 0x8000, 0, 0},
+        {320, 240, rest, 0, 255, 0x8000, 0, 0},
+    };
+    ScratchFolder scratch;
+    for (const Case& c : cases)
+        for (bool deep : {false, true}) {
+            std::string options;
+            for (const std::string& o : c.options)
+                options += " " + o;
+            SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + options +
+                         (deep ? ", 16-bit" : ", 8-bit"));
+            const std::vector<PF_Pixel16> pixels =
+                RenderFlat(scratch, c.width, c.height, deep, c.options);
+            ASSERT_EQ(size_t(c.width) * size_t(c.height), pixels.size());
+            const auto channel = [deep](uint8_t v) {
+                return deep ? zkthost::Channel8To16(v) : uint16_t(v);
+            };
+            const uint16_t red = channel(kFlat.red), green = channel(kFlat.green),
+                           blue = channel(kFlat.blue);
+            const int opaque = deep ? 0x8000 : 255;
+            const int least = deep ? c.least16 : c.least8;
+            int cutRows = 0, leastRows = 0, minimum = opaque;
+            double reach = 0;
+            for (int32_t y = 0; y < c.height; ++y) {
+                const PF_Pixel16* row = &pixels[size_t(y) * size_t(c.width)];
+                ASSERT_TRUE(std::all_of(row, row + c.width,
+                                        [&](const PF_Pixel16& p) {
+                                            return p.alpha == row[0].alpha && p.red == red &&
+                                                   p.green == green && p.blue == blue;
+                                        }))
+                    << "row " << y;
+                const int alpha = row[0].alpha;
+                cutRows += alpha < opaque;
+                minimum = std::min(minimum, alpha);
+                if (alpha == least && least < opaque) {
+                    ++leastRows;
+                    const double sixth = double(c.height) / 6.0, at = y + 0.5;
+                    reach = std::max(reach, std::fabs(at - std::round(at / sixth) * sixth));
+                }
+            }
+            EXPECT_EQ(c.cutRows, cutRows);
+            EXPECT_EQ(least, minimum);
+            EXPECT_EQ(c.leastRows, leastRows);
+            EXPECT_DOUBLE_EQ(c.reach, reach);
+        }
 }
 
 } // namespace
