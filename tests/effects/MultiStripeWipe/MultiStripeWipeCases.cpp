@@ -155,15 +155,16 @@ namespace {
 
 constexpr PF_Pixel kFlat = {255, 120, 130, 140};
 
-// One frame of the wipe through zkt-host render, as the host holds its
-// pixels at the depth rendered; empty when the run failed.
-std::vector<PF_Pixel16> RenderFlat(const ScratchFolder& scratch, int32_t width, int32_t height,
-                                   bool deep, const std::vector<std::string>& options) {
+// One frame of a wipe through zkt-host render, as the host holds its pixels
+// at the depth rendered; empty when the run failed.
+std::vector<PF_Pixel16> RenderFlat(const ScratchFolder& scratch, const std::string& effect,
+                                   int32_t width, int32_t height, bool deep,
+                                   const std::vector<std::string>& options) {
     std::string error;
     const std::string in = scratch / "flat.png", out = scratch / "out.png";
     EXPECT_TRUE(hostinput::WriteFlatFrame(in, width, height, kFlat, error)) << error;
     std::vector<std::string> args = {
-        "--plugins", ZKT_EFFECT_PLUGIN_DIR, "render", "ZKT Multi Stripe Wipe", "-i", in, "-o", out,
+        "--plugins", ZKT_EFFECT_PLUGIN_DIR, "render", effect, "-i", in, "-o", out,
         "--bpc",     deep ? "16" : "8"};
     args.insert(args.end(), options.begin(), options.end());
     std::ostringstream o, e;
@@ -234,7 +235,7 @@ TEST(MultiStripeWipeHost, DefaultsMeetOnWideFramesAndGapOnTallOnes) {
             SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + options +
                          (deep ? ", 16-bit" : ", 8-bit"));
             const std::vector<PF_Pixel16> pixels =
-                RenderFlat(scratch, c.width, c.height, deep, c.options);
+                RenderFlat(scratch, "ZKT Multi Stripe Wipe", c.width, c.height, deep, c.options);
             ASSERT_EQ(size_t(c.width) * size_t(c.height), pixels.size());
             const auto channel = [deep](uint8_t v) {
                 return deep ? zkthost::Channel8To16(v) : uint16_t(v);
@@ -266,6 +267,42 @@ TEST(MultiStripeWipeHost, DefaultsMeetOnWideFramesAndGapOnTallOnes) {
             EXPECT_EQ(least, minimum);
             EXPECT_EQ(c.leastRows, leastRows);
             EXPECT_DOUBLE_EQ(c.reach, reach);
+        }
+}
+
+// Criss-Cross Wipe's first set is the same six stripes, met by six upright
+// ones: along the middle of the first upright stripe its rows gap as the
+// Multi Stripe Wipe's do, where that wipe's do; between the first two
+// upright stripes every row is transparent.
+TEST(MultiStripeWipeHost, CrissCrossCrossesTheSameGaps) {
+    const struct Case {
+        int32_t width, height, column;
+        int cutRows, least8, least16;
+    } cases[] = {
+        {720, 576, 60, 108, 0, 0},
+        {640, 480, 53, 60, 28, 3680},
+        {1280, 720, 106, 0, 255, 0x8000},
+    };
+    ScratchFolder scratch;
+    for (const Case& c : cases)
+        for (bool deep : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) +
+                         (deep ? ", 16-bit" : ", 8-bit"));
+            const std::vector<PF_Pixel16> pixels =
+                RenderFlat(scratch, "ZKT Criss-Cross Wipe", c.width, c.height, deep, {});
+            ASSERT_EQ(size_t(c.width) * size_t(c.height), pixels.size());
+            const int opaque = deep ? 0x8000 : 255;
+            int cutRows = 0, minimum = opaque, gapShown = 0;
+            for (int32_t y = 0; y < c.height; ++y) {
+                const PF_Pixel16* row = &pixels[size_t(y) * size_t(c.width)];
+                const int alpha = row[c.column].alpha;
+                cutRows += alpha < opaque;
+                minimum = std::min(minimum, alpha);
+                gapShown += row[c.width / 6].alpha != 0;
+            }
+            EXPECT_EQ(0, gapShown);
+            EXPECT_EQ(c.cutRows, cutRows);
+            EXPECT_EQ(deep ? c.least16 : c.least8, minimum);
         }
 }
 
