@@ -141,9 +141,9 @@ int RunEventCommand(const std::vector<std::string>& words, const std::string& fi
             return 2;
         }
         if (a == "--size") {
-            std::string error;
             if (!GivenOnce(given, a, words[i + 1], err))
                 return 2;
+            std::string error;
             if (!ParseLayerSize(words[i + 1], layered.width, layered.height, error)) {
                 err << "zkt-host: " << error << "\n";
                 return 2;
