@@ -1,7 +1,9 @@
 #include "CommandValues.h"
 
 #include "NearNames.h"
+#include "PngImage.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -167,6 +169,32 @@ bool ParseDuration(const std::string& text, int32_t step, int32_t& totalTime, st
 
 int64_t LastFrameInHostTime(int32_t step) {
     return kHostTimeMax / (step > 0 ? step : 1) - 1;
+}
+
+bool ParseLayerSize(const std::string& text, int32_t& width, int32_t& height, std::string& error) {
+    const size_t x = text.find('x');
+    const std::string sides[2] = {text.substr(0, x),
+                                  x == std::string::npos ? std::string() : text.substr(x + 1)};
+    if (!AllDigits(sides[0]) || !AllDigits(sides[1])) {
+        error = "--size takes WxH in whole pixels (e.g. 1280x720), not " + text;
+        return false;
+    }
+    int32_t values[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        // Held past the limit as it is read, so that no length of digits overflows.
+        int64_t v = 0;
+        for (char c : sides[i])
+            v = std::min<int64_t>(v * 10 + (c - '0'), int64_t(kMaxLayerSide) + 1);
+        if (v < 1 || v > kMaxLayerSide) {
+            error = "--size " + text + ": each side must be 1 to " + std::to_string(kMaxLayerSide) +
+                    " pixels";
+            return false;
+        }
+        values[i] = int32_t(v);
+    }
+    width = values[0];
+    height = values[1];
+    return true;
 }
 
 const char* SetValueForm(int32_t paramType) {

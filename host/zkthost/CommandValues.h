@@ -36,6 +36,10 @@ int64_t LastFrameInHostTime(int32_t step);
 // when that fits the host's 32-bit time.
 bool ParseDuration(const std::string& text, int32_t step, int32_t& totalTime, std::string& error);
 
+// --size: "WxH", digits only, each side 1 to kMaxLayerSide (a frame's
+// sides, as render reads them).
+bool ParseLayerSize(const std::string& text, int32_t& width, int32_t& height, std::string& error);
+
 // The form a --set value takes for a kind of parameter ("a number", "R,G,B
 // (0 to 255 each)", ...); empty for the kinds --set cannot change.
 const char* SetValueForm(int32_t paramType);

@@ -1,5 +1,6 @@
 // zkt-host event EFFECT [actions]: the actions run in their order on one
 // instance, each event reported on a line of its own.
+#include "CommandValues.h"
 #include "EffectEvents.h"
 #include "PluginModule.h"
 
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -123,17 +125,30 @@ int RunEventCommand(const std::vector<std::string>& words, const std::string& fi
         err << "zkt-host: no effect " << words[1] << "\n";
         return 2;
     }
-    // Check every action before anything runs.
+    // Check every action before anything runs. The layer is the one the
+    // instance runs on throughout, wherever --size stands.
+    HostOptions layered = options;
+    std::map<std::string, std::string> given;
     for (size_t i = 2; i < words.size(); i += 2) {
         const std::string& a = words[i];
         if (a != "--set" && a != "--reply" && a != "--draw" && a != "--click" && a != "--drag" &&
-            a != "--release") {
+            a != "--release" && a != "--size") {
             err << "zkt-host: unknown event argument " << a << "\n";
             return 2;
         }
         if (i + 1 >= words.size()) {
             err << "zkt-host: " << a << " needs a value\n";
             return 2;
+        }
+        if (a == "--size") {
+            if (!GivenOnce(given, a, words[i + 1], err))
+                return 2;
+            std::string error;
+            if (!ParseLayerSize(words[i + 1], layered.width, layered.height, error)) {
+                err << "zkt-host: " << error << "\n";
+                return 2;
+            }
+            continue;
         }
         int32_t index = 0;
         int16_t h = 0, v = 0;
@@ -150,7 +165,7 @@ int RunEventCommand(const std::vector<std::string>& words, const std::string& fi
         err << "zkt-host: " << module.Error() << "\n";
         return 1;
     }
-    EffectInstance instance(module.Entry(), options);
+    EffectInstance instance(module.Entry(), layered);
     EffectWindow window;
     zkt_ClearReplies(nullptr);
     zkt_shell_clear_requests();
@@ -188,6 +203,8 @@ int RunEventCommand(const std::vector<std::string>& words, const std::string& fi
         int32_t index = 0;
         int16_t h = 0, v = 0;
         std::string error;
+        if (a == "--size")
+            continue;
         if (a == "--set") {
             sets.push_back(value);
             continue;

@@ -32,8 +32,6 @@ namespace zkthost {
 
 namespace {
 
-constexpr int32_t kMaxSide = 30000;
-
 void KeepLibraryError(png_structp png, png_const_charp message) {
     *static_cast<std::string*>(png_get_error_ptr(png)) = message ? message : "";
     png_longjmp(png, 1);
@@ -184,10 +182,10 @@ bool PngFrame::Decode(FILE* f, const std::string& path, std::string& error) {
     if (int e = spng_get_ihdr(ctx, &header))
         return fail(e);
     const uint32_t width = header.width, height = header.height;
-    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) {
+    if (width == 0 || height == 0 || width > kMaxLayerSide || height > kMaxLayerSide) {
         error = "unsupported image size in " + path + ": " + std::to_string(width) + "x" +
                 std::to_string(height) + " pixels, where each side must be 1 to " +
-                std::to_string(kMaxSide);
+                std::to_string(kMaxLayerSide);
         return false;
     }
     const int fileBits = header.bit_depth;

@@ -12,6 +12,9 @@
 
 namespace zkthost {
 
+// A frame, and so a layer, is 1 to this many pixels a side.
+constexpr int32_t kMaxLayerSide = 30000;
+
 // 16-bit PNG samples onto 0..0x8000 and back; 0x8000 values survive the
 // round trip exactly.
 uint16_t PngToHost16(uint16_t v);

@@ -2,7 +2,8 @@
 // depths: settings moved off their defaults are saved through the header
 // row, loaded into a fresh instance and saved again byte for byte, and a
 // frame rendered from the preset (render --preset) is the frame rendered
-// with the same settings given as --sets.
+// with the same settings given as --sets. A look that event makes at a
+// shot's size (--size) renders on the shot as its --sets do.
 #include "EffectEvents.h"
 #include "EffectInstance.h"
 #include "ParamSettings.h"
@@ -17,13 +18,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace zkthost;
@@ -148,10 +150,11 @@ std::vector<Setting> SettingsOffDefault(const ParamTimeline& params) {
     return settings;
 }
 
-// The parameter IDs of a preset file's records (version, two names, from
-// version 2 the flag, in version 3 its blocks, the count, 20-byte records).
-std::set<int32_t> RecordIDs(const std::string& bytes) {
-    std::set<int32_t> ids;
+// Where each record of a preset file starts, by its parameter ID (version,
+// two names, from version 2 the flag, in version 3 its blocks, the count,
+// 20-byte records: ID, choice, value, point Y, colour).
+std::map<int32_t, size_t> RecordStarts(const std::string& bytes) {
+    std::map<int32_t, size_t> ids;
     auto be32 = [&](size_t at) {
         return int32_t(uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
                        uint32_t(uint8_t(bytes[at + 2])) << 8 | uint8_t(bytes[at + 3]));
@@ -176,7 +179,7 @@ std::set<int32_t> RecordIDs(const std::string& bytes) {
     const int32_t count = be32(at);
     at += 4;
     for (int32_t k = 0; k < count && at + 20 <= bytes.size(); ++k, at += 20)
-        ids.insert(be32(at));
+        ids.emplace(be32(at), at);
     return ids;
 }
 
@@ -265,7 +268,7 @@ void CheckEffect(const Effect& effect, const ScratchFolder& scratch, const std::
         ASSERT_TRUE(first.Press(PresetButton::kSave, a));
         // The preset holds every value set, but for points where the
         // effect saves none.
-        const std::set<int32_t> ids = RecordIDs(Bytes(a));
+        const std::map<int32_t, size_t> ids = RecordStarts(Bytes(a));
         std::vector<Setting> held;
         for (const Setting& s : settings) {
             if (ids.count(s.id))
@@ -376,6 +379,178 @@ TEST(SharedPresets, ALightRayPresetLoadsWholeIntoAnotherLightRayEffectOnly) {
                   byPreset.err);
         EXPECT_EQ(Bytes(scratch / "s.png"), Bytes(scratch / "p.png"));
     }
+}
+
+} // namespace
+
+namespace {
+
+// A preset keeps each point in thousandths of the layer it was saved on.
+// These points are whole pixels that the thousandths of each size below
+// hold exactly (X a multiple of 3, Y of 27), so that the look applies them
+// where the --sets put them.
+struct Shot {
+    const char* size;
+    int32_t width, height;
+    const char* bpc; // the depth its look renders at
+};
+// Each shot at one depth, so that both builds load a look, at half the
+// renders (the frames are large).
+constexpr Shot kShots[] = {{"1280x720", 1280, 720, "8"}, {"1920x1080", 1920, 1080, "16"}};
+
+// event EFFECT [--size SIZE] --sets... saving the look to path through the
+// header row's save button.
+HostRun MakeLook(const std::string& effect, const char* size, const std::vector<std::string>& sets,
+                 const std::string& path) {
+    std::vector<std::string> words = {"event", effect};
+    if (size)
+        words.insert(words.end(), {"--size", size});
+    for (const std::string& set : sets)
+        words.insert(words.end(), {"--set", set});
+    words.insert(words.end(), {"--reply", "file-dialog=1:" + path, "--click", "1@30,22"});
+    return HostIn(kFolder, words);
+}
+
+TEST(ShotLooks, ALookMadeAtTheShotsSizeRendersThereAsItsSets) {
+    const ScratchFolder scratch;
+    const struct {
+        const char* effect;
+        std::vector<std::string> sets;
+    } looks[] = {
+        {"ZKT Chroma Key", {"Crop Top-Left=51,54", "Crop Bot-Right=900,540"}},
+        // The oval of the pixel chooser.
+        {"ZKT Hue-Sat-Lightness",
+         {"Lightness=-60", "Pixel Chooser=On", "Shape=Inside Oval", "Point 1=600,270",
+          "Point 2=900,540"}},
+        {"ZKT Radial Wipe", {"Center=600,270"}},
+        {"ZKT Twirl", {"Twirl Center=900,540"}},
+    };
+    for (const Shot& shot : kShots) {
+        SCOPED_TRACE(shot.size);
+        const std::string in = scratch / "shot.png";
+        std::string error;
+        ASSERT_TRUE(hostinput::WriteFrame(in, shot.width, shot.height, error)) << error;
+        for (const auto& look : looks) {
+            SCOPED_TRACE(look.effect);
+            const std::string preset = scratch / "look.zkp";
+            fs::remove(preset);
+            const HostRun made = MakeLook(look.effect, shot.size, look.sets, preset);
+            ASSERT_EQ(0, made.code) << made.err;
+            std::vector<std::string> given = {"render", look.effect,         "-i",    in,
+                                              "-o",     scratch / "set.png", "--bpc", shot.bpc};
+            for (const std::string& set : look.sets)
+                given.insert(given.end(), {"--set", set});
+            const HostRun bySet = HostIn(kFolder, given);
+            const HostRun byPreset =
+                HostIn(kFolder, {"render", look.effect, "-i", in, "-o", scratch / "preset.png",
+                                 "--bpc", shot.bpc, "--preset", preset});
+            ASSERT_EQ(0, bySet.code) << bySet.err;
+            ASSERT_EQ(0, byPreset.code) << byPreset.err;
+            // Not the frames' bytes in a failure: a diff of frames this large takes
+            // more memory than a machine has.
+            EXPECT_TRUE(Bytes(scratch / "set.png") == Bytes(scratch / "preset.png"))
+                << "the look renders otherwise than its --sets";
+        }
+    }
+}
+
+// The record's 16.16 X and Y at its start.
+std::pair<int32_t, int32_t> PointOf(const std::string& bytes, size_t start) {
+    auto be32 = [&](size_t at) {
+        return int32_t(uint32_t(uint8_t(bytes.at(at))) << 24 |
+                       uint32_t(uint8_t(bytes.at(at + 1))) << 16 |
+                       uint32_t(uint8_t(bytes.at(at + 2))) << 8 | uint8_t(bytes.at(at + 3)));
+    };
+    return {be32(start + 8), be32(start + 12)};
+}
+
+// Without --size the layer is 320 x 240, as before: the point is kept in
+// thousandths of it (51 of 320 across is 159.375, 54 of 240 down 225), and
+// so is the default point (100%, 100%: 1000) of every size. Only the points'
+// records differ between the sizes.
+TEST(ShotLooks, APointIsKeptInThousandthsOfTheLayerEventRunsOn) {
+    const ScratchFolder scratch;
+    const Shot layers[] = {{nullptr, 320, 240, "8"}, kShots[0], kShots[1], {"7x5", 7, 5, "8"}};
+    const int32_t topLeft = 17, bottomRight = 18; // Crop Top-Left, Crop Bot-Right
+    // Saving: stored X = x / W x 1000, in 16.16, rounded.
+    auto thousandths = [](double pixels, int32_t side) {
+        return int32_t(std::floor(pixels / side * 1000.0 * 65536.0 + 0.5));
+    };
+    std::string unsized;
+    for (const Shot& layer : layers) {
+        SCOPED_TRACE(layer.size ? layer.size : "no --size");
+        const std::string preset = scratch / (std::string(layer.size ? layer.size : "") + ".zkp");
+        const HostRun made =
+            MakeLook("ZKT Chroma Key", layer.size, {"Crop Top-Left=51,54"}, preset);
+        ASSERT_EQ(0, made.code) << made.err;
+        const std::string bytes = Bytes(preset);
+        const std::map<int32_t, size_t> records = RecordStarts(bytes);
+        ASSERT_EQ(1u, records.count(topLeft));
+        ASSERT_EQ(1u, records.count(bottomRight));
+        EXPECT_EQ(std::make_pair(thousandths(51, layer.width), thousandths(54, layer.height)),
+                  PointOf(bytes, records.at(topLeft)));
+        EXPECT_EQ(std::make_pair(1000 << 16, 1000 << 16), PointOf(bytes, records.at(bottomRight)));
+        if (!layer.size) {
+            unsized = bytes;
+            continue;
+        }
+        // The file saved without --size, but for the point's X and Y.
+        std::string expected = unsized;
+        const size_t at = records.at(topLeft) + 8;
+        expected.replace(at, 8, bytes.substr(at, 8));
+        EXPECT_EQ(expected, bytes);
+    }
+}
+
+// A size no layer can have is refused before any event: exit 2, no event
+// told, nothing saved.
+TEST(ShotLooks, ASizeNoLayerCanHaveIsRefusedBeforeAnyEvent) {
+    const ScratchFolder scratch;
+    const std::string form = "zkt-host: --size takes WxH in whole pixels (e.g. 1280x720), not ";
+    const std::string side = ": each side must be 1 to 30000 pixels\n";
+    const struct {
+        std::vector<std::string> size; // the words
+        std::string said;
+    } cases[] = {
+        {{"--size", "0x0"}, "zkt-host: --size 0x0" + side},
+        {{"--size", "-5x3"}, form + "-5x3\n"},
+        {{"--size", "1280"}, form + "1280\n"},
+        {{"--size", "12x"}, form + "12x\n"},
+        {{"--size", "x720"}, form + "x720\n"},
+        {{"--size", "wide"}, form + "wide\n"},
+        {{"--size", "1280 x 720"}, form + "1280 x 720\n"},
+        {{"--size", "70000x70000"}, "zkt-host: --size 70000x70000" + side},
+        {{"--size", "30001x720"}, "zkt-host: --size 30001x720" + side},
+        {{"--size", "1280x99999999999999999999"},
+         "zkt-host: --size 1280x99999999999999999999" + side},
+        {{"--size", "1280x720", "--size", "1920x1080"},
+         "zkt-host: --size is given twice (1280x720 and 1920x1080); give it once\n"},
+        {{"--size"}, "zkt-host: --size needs a value\n"},
+    };
+    const std::string preset = scratch / "look.zkp";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        std::vector<std::string> words = {
+            "event",   "ZKT Chroma Key",          "--set",   "Crop Top-Left=51,54",
+            "--reply", "file-dialog=1:" + preset, "--click", "1@30,22"};
+        words.insert(words.end(), c.size.begin(), c.size.end());
+        const HostRun run = HostIn(kFolder, words);
+        EXPECT_EQ(2, run.code);
+        EXPECT_EQ(c.said, run.err);
+        EXPECT_EQ("", run.out);
+        EXPECT_FALSE(fs::exists(preset));
+    }
+    // The sides' bounds are sizes a layer can have.
+    for (const char* size : {"1x1", "30000x30000"}) {
+        SCOPED_TRACE(size);
+        fs::remove(preset);
+        const HostRun made = MakeLook("ZKT Chroma Key", size, {"Crop Top-Left=51,54"}, preset);
+        EXPECT_EQ(0, made.code) << made.err;
+        EXPECT_TRUE(fs::exists(preset));
+    }
+    const HostRun help = HostIn(kFolder, {"--help"});
+    EXPECT_EQ("", Contains(help.out, "event ... --size WxH  the layer the instance runs on "
+                                     "(default 320x240"));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-// The values a user types on zkt-host's command line: a --mask's vertices
-// and --set values for each kind of parameter, a popup's item names among
-// them. The first byte picks the kind.
+// The values a user types on zkt-host's command line: a --mask's vertices,
+// a --size and --set values for each kind of parameter, a popup's item
+// names among them. The first byte picks the kind.
 #include "CommandValues.h"
 #include "HostMaskPaths.h"
 
@@ -14,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zkthost::MaskPath mask;
     std::string error, note;
     zkthost::ParseMask(text, mask, error);
+    int32_t width = 0, height = 0;
+    zkthost::ParseLayerSize(text, width, height, error);
 
     static const int32_t kKinds[] = {PF_Param_POPUP, PF_Param_SLIDER,       PF_Param_FIX_SLIDER,
                                      PF_Param_ANGLE, PF_Param_FLOAT_SLIDER, PF_Param_CHECKBOX,
