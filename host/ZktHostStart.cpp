@@ -116,7 +116,8 @@ std::string FindProgram(const std::vector<std::string>& starts, std::string& wor
     for (const std::string& folder : folders) {
         const std::string file = folder + "/" ZKT_HOST_PROGRAM;
         struct stat st;
-        if (lstat(file.c_str(), &st) == 0) {
+        // One this user may not reach is there for the check to say so.
+        if (lstat(file.c_str(), &st) == 0 || errno == EACCES) {
             // Its build read only from a regular file, also behind a link.
             const std::string build = stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)
                                           ? zktport::BuildIdentityOf(file)
@@ -150,6 +151,7 @@ std::string EngineProblem(const std::string& program, const zktport::ModuleCheck
     const std::string folder = zktport::FolderOfFile(program);
     zktport::ModuleCheck check = programCheck;
     check.name.clear();
+    check.run = false;
     check.loaded = load;
     for (const std::string& name : Entries(ZKT_HOST_ENGINES)) {
         const std::string file = folder + "/" + name;
@@ -193,6 +195,7 @@ int main(int, char** argv) {
     zktport::ModuleCheck check;
     check.name = "zkt-host";
     check.nameFolders = true;
+    check.run = true;
     check.build = build.empty() ? zktport::OwnBuildIdentity() : build;
     check.buildOf = build.empty() ? "zkt-host" : ZKT_HOST_PROGRAM;
     std::vector<std::string> load;
