@@ -138,14 +138,14 @@ bool Denied(int error) {
 } // namespace
 
 std::string zktport::NoAccessWords(const std::string& path) {
-    const std::string user = "this user (" + UserName(geteuid()) + ")";
+    const auto user = [] { return "this user (" + UserName(geteuid()) + ")"; };
     // The first folder on the way that this user may not search.
     for (size_t slash = path.find('/', 1); slash != std::string::npos;
          slash = path.find('/', slash + 1)) {
         const std::string folder = path.substr(0, slash);
         if (faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0 && Denied(errno)) {
             const std::string whose = Whose(folder);
-            return "cannot be reached by " + user + ": the folder " + folder +
+            return "cannot be reached by " + user() + ": the folder " + folder +
                    (whose.empty() ? " is closed to it" : " " + whose);
         }
     }
@@ -160,7 +160,7 @@ std::string zktport::NoAccessWords(const std::string& path) {
     }
     if (!Denied(errno))
         return std::string();
-    return "cannot be read by " + user + ": it " + Whose(path);
+    return "cannot be read by " + user() + ": it " + Whose(path);
 }
 
 bool zktport::OnNoexecMount(const std::string& path) {
