@@ -450,9 +450,12 @@ std::string ModuleProblem(const char* path, std::vector<std::string>& load,
         return std::string();
     const char* slash = std::strrchr(path, '/');
     const std::string file = slash ? slash + 1 : path;
+    // Words that name the folder this user may not search say where already.
     if (const std::string problem = FileProblem(path, check.run); !problem.empty())
         return file + " " + problem +
-               (check.nameFolders ? " (in " + ShownFolder(FolderOfFile(path)) + ")" : "");
+               (check.nameFolders && problem.rfind("cannot be reached", 0) != 0
+                    ? " (in " + ShownFolder(FolderOfFile(path)) + ")"
+                    : "");
     if (const std::string build = OwnBuildWords(path, check); !build.empty())
         return build;
     std::set<std::string> seen = {path};

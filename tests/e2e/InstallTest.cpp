@@ -68,6 +68,14 @@ void CopyInstall(const std::string& from, const std::string& to) {
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::create_hard_links);
 }
 
+// A copy of the install of its own for each case of a table (farm0,
+// farm1, ...), n the cases before.
+std::string NextCopy(const ScratchFolder& scratch, const std::string& prefix, int& n) {
+    const std::string copy = scratch / ("farm" + std::to_string(n++));
+    CopyInstall(prefix, copy);
+    return copy;
+}
+
 // host ARGS in a process of its own, killed after a minute (a run that
 // waits on a FIFO fails rather than hangs); the settings in the scratch
 // folder, env added.
@@ -397,8 +405,7 @@ TEST(Install, AHalfCopiedInstallIsToldInWordsUnderEveryCommand) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string copy = scratch / ("farm" + std::to_string(n++));
-        CopyInstall(prefix, copy);
+        const std::string copy = NextCopy(scratch, prefix, n);
         const std::string folder = copy + "/lib/zkt";
         const std::string file = folder + "/" + c.file;
         fs::remove(file);
@@ -1011,6 +1018,13 @@ TEST(Install, TheHealthCheckNamesEachFileOfItsBuildThatIsNotThere) {
          },
          "zkt-host: ZKT Twirl.ab8, a file of this build, is missing from {F}: "
          "\"ZKT Twirl.ab8 \" is there, its name padded with white space\n"},
+        // The name there is shown as the words show every name.
+        {"a plug-in renamed with a line end after its name",
+         [](const std::string& folder) {
+             fs::rename(folder + "/ZKT Twirl.ab8", folder + "/ZKT Twirl.ab8\n");
+         },
+         "zkt-host: ZKT Twirl.ab8, a file of this build, is missing from {F}: "
+         "\"ZKT Twirl.ab8\\x0A\" is there, its name padded with white space\n"},
         // It writes the libraries, the program and the start first.
         {"a first install stopped before the plug-ins after M",
          [](const std::string& folder) {
@@ -1024,8 +1038,7 @@ TEST(Install, TheHealthCheckNamesEachFileOfItsBuildThatIsNotThere) {
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string copy = scratch / ("farm" + std::to_string(n++));
-        CopyInstall(prefix, copy);
+        const std::string copy = NextCopy(scratch, prefix, n);
         const std::string folder = copy + "/lib/zkt";
         c.change(folder);
         std::string words = c.words == "none" ? MissingBuildFilesWords(whole, folder) : c.words;
@@ -1116,6 +1129,8 @@ TEST(Install, WhatItsUserMayNotReadIsNamedByOwnerAndMode) {
             "and its mode is 0700" +
             after + "\n";
     const std::string engine = "zkt-host: libzkt3engine8.so " + user + "0600 (in {F})\n";
+    const std::string program = "zkt-host: zkt-host.bin cannot be reached by this user (nobody): "
+                                "the folder {F} belongs to root and its mode is 0700\n";
     const std::vector<Case> cases = {
         {"whole", "", fs::perms::none, "", "", tritone, 0, ""},
         {"a plug-in", "ZKT Twirl.ab8", fs::perms(0600),
@@ -1131,12 +1146,12 @@ TEST(Install, WhatItsUserMayNotReadIsNamedByOwnerAndMode) {
                    "belongs to "
                    "root and its mode is 0700\n"},
         {"an engine", "libzkt3engine8.so", fs::perms(0600), engine, engine, twirl, 1, engine},
+        {"the plug-in folder", ".", fs::perms(0700), program, program, twirl, 1, program},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string copy = scratch / ("farm" + std::to_string(n++));
-        CopyInstall(prefix, copy);
+        const std::string copy = NextCopy(scratch, prefix, n);
         const std::string folder = copy + "/lib/zkt";
         if (!c.file.empty()) {
             // The copy's own file, not one linked to the install's.
