@@ -7,6 +7,8 @@
 #include "LibrarySearch.h"
 #include "ModuleCheck.h"
 
+#include "zktport/FileKinds.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -231,14 +233,20 @@ int main(int, char** argv) {
     // dispositions handed on as they are.
     execv(program.c_str(), argv);
     const int error = errno;
-    // A zip round trip drops the run bit: said as the mode it left.
+    // A zip round trip drops the run bit: said as the mode it left; a mode
+    // that lets only others run it, with its owner.
     struct stat st;
-    if (error == EACCES && stat(program.c_str(), &st) == 0 && (st.st_mode & 0111) == 0) {
+    if (error == EACCES && stat(program.c_str(), &st) == 0) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-        Tell(ZKT_HOST_PROGRAM " cannot be run: its mode is " + std::string(mode) +
-             ": it is not executable (in " + zktport::ShownFolder(zktport::FolderOfFile(program)) +
-             ")");
+        const std::string in = " (in " + zktport::ShownFolder(zktport::FolderOfFile(program)) + ")";
+        if ((st.st_mode & 0111) == 0) {
+            Tell(ZKT_HOST_PROGRAM " cannot be run: its mode is " + std::string(mode) +
+                 ": it is not executable" + in);
+            return 1;
+        }
+        Tell(ZKT_HOST_PROGRAM " cannot be run by this user (" + zktport::UserName(geteuid()) +
+             "): it belongs to " + zktport::UserName(st.st_uid) + " and its mode is " + mode + in);
         return 1;
     }
     Tell("cannot run " + program + ": " + std::strerror(error));

@@ -1086,8 +1086,9 @@ HostProcessEnd RunAsNobody(const ScratchFolder& scratch, const std::string& host
 // copy made under umask 077), or the twins' folder closed to it. --version
 // and list name what it may not read or reach by owner and mode, never as
 // missing, and so does the command that takes it; its twin's frames are
-// the 16-bit code's, as without it. An engine so is refused by the start
-// under every command.
+// the 16-bit code's, as without it. An engine so, the plug-in folder
+// closed or a program it may not run is refused by the start under every
+// command; a program it may run but not read runs.
 TEST(Install, WhatItsUserMayNotReadIsNamedByOwnerAndMode) {
     ScratchFolder scratch;
     if (const std::string why = NoOtherUser(scratch); !why.empty())
@@ -1131,6 +1132,8 @@ TEST(Install, WhatItsUserMayNotReadIsNamedByOwnerAndMode) {
     const std::string engine = "zkt-host: libzkt3engine8.so " + user + "0600 (in {F})\n";
     const std::string program = "zkt-host: zkt-host.bin cannot be reached by this user (nobody): "
                                 "the folder {F} belongs to root and its mode is 0700\n";
+    const std::string run = "zkt-host: zkt-host.bin cannot be run by this user (nobody): it "
+                            "belongs to root and its mode is 0700 (in {F})\n";
     const std::vector<Case> cases = {
         {"whole", "", fs::perms::none, "", "", tritone, 0, ""},
         {"a plug-in", "ZKT Twirl.ab8", fs::perms(0600),
@@ -1147,6 +1150,9 @@ TEST(Install, WhatItsUserMayNotReadIsNamedByOwnerAndMode) {
                    "root and its mode is 0700\n"},
         {"an engine", "libzkt3engine8.so", fs::perms(0600), engine, engine, twirl, 1, engine},
         {"the plug-in folder", ".", fs::perms(0700), program, program, twirl, 1, program},
+        // It runs a program it may not read.
+        {"the program", "zkt-host.bin", fs::perms(0700), run, run, twirl, 1, run},
+        {"the program run only", "zkt-host.bin", fs::perms(0711), "", "", twirl, 0, ""},
     };
     int n = 0;
     for (const Case& c : cases) {
