@@ -111,6 +111,19 @@ function(zkt_module_startup target)
     zkt_build_identity(${target})
 endfunction()
 
+# Installs target into dest (ZKT_INSTALL_DIR or a folder below it), a file
+# of the plug-in folder that the effects take (an engine, a plug-in, a
+# twin), and adds it to the list of those the program carries.
+function(zkt_install_for_effects target dest)
+    install(TARGETS ${target} LIBRARY DESTINATION "${dest}")
+    file(RELATIVE_PATH subdir "/${ZKT_INSTALL_DIR}" "/${dest}")
+    if(subdir)
+        string(APPEND subdir "/")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY ZKT_PLUGIN_FOLDER_FILES
+                 "${subdir}$<TARGET_FILE_NAME:${target}>")
+endfunction()
+
 function(zkt_plugin_target target bpc output_name suffix dir rpath)
     add_library(${target} MODULE ${ARGN})
     if(ZKT_PLUGIN_STATIC_ENGINE)
@@ -199,7 +212,7 @@ function(zkt_add_effect id)
             set(dest "${ZKT_INSTALL_DIR}/${ZKT_TWIN_SUBDIR}")
         endif()
         if(NOT E_NO_INSTALL)
-            install(TARGETS ${target} LIBRARY DESTINATION "${dest}")
+            zkt_install_for_effects(${target} "${dest}")
         endif()
         if(NOT E_NO_FRONTEND OR E_STANDALONE)
             target_include_directories(${target} PRIVATE "${ZKT_FRONTEND_DIR}")

@@ -1,4 +1,5 @@
 // zkt-host: a headless host that loads ZKT plug-ins and drives them.
+#include "EffectFiles.h"
 #include "HostCommandLine.h"
 #include "StopSignals.h"
 
@@ -11,8 +12,24 @@
 #include <iostream>
 #include <new>
 #include <streambuf>
+#include <string>
+#include <vector>
+
+// The files of the plug-in folder its install holds for the effects, each
+// name ended by a NUL (written by the build: host/CMakeLists.txt).
+extern "C" const char zkt_plugin_folder_files[];
+extern "C" const unsigned long zkt_plugin_folder_files_size;
 
 namespace {
+
+std::vector<std::string> BuildFiles() {
+    std::vector<std::string> files;
+    const char* end = zkt_plugin_folder_files + zkt_plugin_folder_files_size;
+    for (const char* name = zkt_plugin_folder_files; name < end && *name;
+         name += std::strlen(name) + 1)
+        files.emplace_back(name);
+    return files;
+}
 
 // Passes what std::cout writes on to its own buffer (stdio's, which the
 // plug-ins share) and keeps the reason of the first write that failed: by
@@ -110,6 +127,7 @@ int main(int argc, char** argv) {
     std::cout.rdbuf(&writes);
     int code = 1;
     try {
+        zkthost::SetBuildFiles(BuildFiles());
         std::vector<std::string> args(argv + 1, argv + argc);
         code = zkthost::RunHostCommandLine(args, std::cout, std::cerr);
     } catch (const std::bad_alloc&) {

@@ -7,6 +7,8 @@
 #include "LibrarySearch.h"
 #include "ModuleCheck.h"
 
+#include "zktport/FileKinds.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,7 +118,8 @@ std::string FindProgram(const std::vector<std::string>& starts, std::string& wor
     for (const std::string& folder : folders) {
         const std::string file = folder + "/" ZKT_HOST_PROGRAM;
         struct stat st;
-        if (lstat(file.c_str(), &st) == 0) {
+        // One this user may not reach is there for the check to say so.
+        if (lstat(file.c_str(), &st) == 0 || errno == EACCES) {
             // Its build read only from a regular file, also behind a link.
             const std::string build = stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)
                                           ? zktport::BuildIdentityOf(file)
@@ -150,6 +153,7 @@ std::string EngineProblem(const std::string& program, const zktport::ModuleCheck
     const std::string folder = zktport::FolderOfFile(program);
     zktport::ModuleCheck check = programCheck;
     check.name.clear();
+    check.run = false;
     check.loaded = load;
     for (const std::string& name : Entries(ZKT_HOST_ENGINES)) {
         const std::string file = folder + "/" + name;
@@ -193,6 +197,7 @@ int main(int, char** argv) {
     zktport::ModuleCheck check;
     check.name = "zkt-host";
     check.nameFolders = true;
+    check.run = true;
     check.build = build.empty() ? zktport::OwnBuildIdentity() : build;
     check.buildOf = build.empty() ? "zkt-host" : ZKT_HOST_PROGRAM;
     std::vector<std::string> load;
@@ -228,14 +233,20 @@ int main(int, char** argv) {
     // dispositions handed on as they are.
     execv(program.c_str(), argv);
     const int error = errno;
-    // A zip round trip drops the run bit: said as the mode it left.
+    // A zip round trip drops the run bit: said as the mode it left; a mode
+    // that lets only others run it, with its owner.
     struct stat st;
-    if (error == EACCES && stat(program.c_str(), &st) == 0 && (st.st_mode & 0111) == 0) {
+    if (error == EACCES && stat(program.c_str(), &st) == 0) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-        Tell(ZKT_HOST_PROGRAM " cannot be run: its mode is " + std::string(mode) +
-             ": it is not executable (in " + zktport::ShownFolder(zktport::FolderOfFile(program)) +
-             ")");
+        const std::string in = " (in " + zktport::ShownFolder(zktport::FolderOfFile(program)) + ")";
+        if ((st.st_mode & 0111) == 0) {
+            Tell(ZKT_HOST_PROGRAM " cannot be run: its mode is " + std::string(mode) +
+                 ": it is not executable" + in);
+            return 1;
+        }
+        Tell(ZKT_HOST_PROGRAM " cannot be run by this user (" + zktport::UserName(geteuid()) +
+             "): it belongs to " + zktport::UserName(st.st_uid) + " and its mode is " + mode + in);
         return 1;
     }
     Tell("cannot run " + program + ": " + std::strerror(error));

@@ -4,8 +4,11 @@
 #include "NearNames.h"
 #include "PluginModule.h"
 
+#include "zktport/FileKinds.h"
 #include "zktport/ShownText.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 namespace zkthost {
@@ -73,6 +76,11 @@ bool IsPluginFolder(const std::string& folder, std::ostream& err) {
     }
     if (fs::is_directory(folder, error))
         return true;
+    // There, but not for this user.
+    if (const std::string denied = zktport::NoAccessWords(folder); !denied.empty()) {
+        err << "zkt-host: the plug-in folder " << zktport::ShownText(folder + " " + denied) << "\n";
+        return false;
+    }
     err << "zkt-host: no plug-in folder " << zktport::ShownText(folder) << "\n";
     return false;
 }
@@ -87,9 +95,95 @@ std::string NoPluginIn(const std::string& folder) {
     return "no plug-in in " + folder + kHoldsNoPlugin;
 }
 
+std::optional<std::vector<std::string>> CheckedPluginFiles(const std::string& folder,
+                                                           std::ostream& err) {
+    if (!IsPluginFolder(folder, err))
+        return std::nullopt;
+    // Each of its plug-ins would be refused alike: the folder is named once.
+    std::string problem;
+    if (const std::string denied = zktport::NoAccessWords(folder); !denied.empty())
+        problem = "the plug-in folder " + folder + " " + denied;
+    else if (zktport::OnNoexecMount(folder))
+        problem = "the plug-in folder " + folder +
+                  " lies on a file system mounted noexec, from which no plug-in can be loaded";
+    std::vector<std::string> files = ListPluginFiles(folder);
+    if (problem.empty() && files.empty())
+        problem = NoPluginIn(folder);
+    if (problem.empty())
+        return files;
+    err << "zkt-host: " << zktport::ShownText(problem) << "\n";
+    return std::nullopt;
+}
+
+namespace {
+
+std::vector<std::string>& BuildFiles() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string WithoutSpaceAround(const std::string& name) {
+    size_t begin = 0, end = name.size();
+    while (begin < end && IsSpace(name[begin]))
+        ++begin;
+    while (end > begin && IsSpace(name[end - 1]))
+        --end;
+    return name.substr(begin, end - begin);
+}
+
+// A name of the folder that is name with white space before or after it (a
+// rename that kept a trailing space), which a listing shows as the file's
+// own; empty where none is.
+std::string PaddedName(const fs::path& folder, const std::string& name) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        const std::string there = entry.path().filename().string();
+        if (there != name && WithoutSpaceAround(there) == name)
+            return there;
+    }
+    return std::string();
+}
+
+} // namespace
+
+void SetBuildFiles(std::vector<std::string> files) {
+    std::sort(files.begin(), files.end());
+    BuildFiles() = std::move(files);
+}
+
+std::vector<std::string> MissingBuildFiles(const std::string& folder) {
+    std::vector<std::string> missing;
+    for (const std::string& listed : BuildFiles()) {
+        const fs::path file = fs::path(folder) / listed;
+        std::error_code error;
+        if (fs::exists(fs::symlink_status(file, error)) || error.value() == EACCES)
+            continue;
+        if (file.extension() == ".ab8" && fs::path(listed).has_parent_path() &&
+            fs::exists(
+                fs::symlink_status(fs::path(folder) / (file.stem().string() + ".aex"), error)))
+            continue;
+        const std::string name = file.filename().string();
+        std::string words =
+            name + ", a file of this build, is missing from " + file.parent_path().string();
+        if (const std::string padded = PaddedName(file.parent_path(), name); !padded.empty())
+            words += ": \"" + padded + "\" is there, its name padded with white space";
+        missing.push_back(words);
+    }
+    return missing;
+}
+
 void NoEffect(const std::string& effect, const std::string& folder, std::ostream& err) {
     if (!IsPluginFolder(folder, err))
         return;
+    if (const std::string denied = zktport::NoAccessWords(folder); !denied.empty()) {
+        err << "zkt-host: no effect " << effect << " in "
+            << zktport::ShownText(folder + ": the folder " + denied) << "\n";
+        return;
+    }
     if (const std::vector<std::string> files = MatchingFiles(effect, folder); files.size() > 1) {
         err << "zkt-host: " << effect << " names " << files.size() << " plug-in files in "
             << zktport::ShownText(folder) << ": ";

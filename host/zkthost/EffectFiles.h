@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace zkthost {
 
@@ -23,11 +24,31 @@ std::string DisplayName(const std::string& path, const std::optional<PiplInfo>& 
 std::string FindEffect(const std::string& effect, const std::string& folder);
 
 // Whether folder is a folder to look for plug-ins in; said on err when
-// it is not (a file, a FIFO, a dangling link, nothing).
+// it is not (a file, a FIFO, a dangling link, nothing, one below a folder
+// this user may not search).
 bool IsPluginFolder(const std::string& folder, std::ostream& err);
 
 // The words for a plug-in folder that holds no plug-in file (an empty one).
 std::string NoPluginIn(const std::string& folder);
+
+// The plug-in files of the folder list and --version look at
+// (ListPluginFiles); nothing, said on err, where it is no plug-in folder
+// (IsPluginFolder), this user may not read it, it lies on a mount nothing
+// is loaded from, or it holds no plug-in file.
+std::optional<std::vector<std::string>> CheckedPluginFiles(const std::string& folder,
+                                                           std::ostream& err);
+
+// The files of the plug-in folder an install of this build holds for its
+// effects (the engines, the plug-ins and their twins, each by its path in
+// the folder), which the program carries; none unless set, as in a
+// process that carries no such list (a test program).
+void SetBuildFiles(std::vector<std::string> files);
+
+// The words for each of those files missing from folder ("ZKT Twirl.ab8, a
+// file of this build, is missing from FOLDER"), in the order of their
+// paths; a twin whose plug-in is there is left to TwinProblem, which says
+// what its absence does.
+std::vector<std::string> MissingBuildFiles(const std::string& folder);
 
 // An effect FindEffect did not find: the plug-in folder that is none, the
 // plug-in files that declare the same name, or the names nearest the one

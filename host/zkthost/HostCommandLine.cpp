@@ -7,6 +7,7 @@
 #include "EffectFiles.h"
 #include "EffectInstance.h"
 #include "HostWrapper.h"
+#include "LibraryFolder.h"
 #include "NearNames.h"
 #include "ParamReport.h"
 #include "ParamSettings.h"
@@ -101,6 +102,7 @@ const char* const kUsage =
 
 struct Settings {
     std::string pluginDir;
+    bool version = false;
     HostOptions host;
     HostWrapper wrapper = HostWrapper::kNone;
     bool json = false;
@@ -194,8 +196,8 @@ bool ParseArgs(const std::vector<std::string>& args, Settings& settings, std::os
             settings.words.assign(1, "help");
             return true;
         } else if (a == "--version") {
-            settings.words.assign(1, "version");
-            return true;
+            // Read whole: --plugins after it names the folder it checks.
+            settings.version = true;
         } else if (a.size() > 1 && a[0] == '-' && !settings.words.empty() &&
                    (settings.words[0] == "render" || settings.words[0] == "event" ||
                     settings.words[0] == "params" || settings.words[0] == "dialog")) {
@@ -210,6 +212,13 @@ bool ParseArgs(const std::vector<std::string>& args, Settings& settings, std::os
             settings.words.push_back(a);
         }
     }
+    if (settings.version) {
+        if (!settings.words.empty()) {
+            err << "zkt-host: --version takes no argument, not " << settings.words[0] << "\n";
+            return false;
+        }
+        settings.words.assign(1, "version");
+    }
     if (settings.pluginDir.empty())
         settings.pluginDir = DefaultPluginDir();
     return true;
@@ -217,18 +226,15 @@ bool ParseArgs(const std::vector<std::string>& args, Settings& settings, std::os
 
 int List(const Settings& settings, std::ostream& out, std::ostream& err) {
     const std::string folder = settings.words.size() > 1 ? settings.words[1] : settings.pluginDir;
-    if (!IsPluginFolder(folder, err))
+    const std::optional<std::vector<std::string>> files = CheckedPluginFiles(folder, err);
+    if (!files)
         return 1;
-    const std::vector<std::string> files = ListPluginFiles(folder);
-    if (files.empty()) {
-        err << "zkt-host: " << NoPluginIn(folder) << "\n";
-        return 1;
-    }
+    const std::string library = LibraryFolderSetting();
     if (settings.json)
         out << "[";
     bool first = true;
     int code = 0;
-    for (const std::string& file : files) {
+    for (const std::string& file : *files) {
         if (const std::optional<std::string> problem = ModuleProblem(file)) {
             err << "zkt-host: " << zktport::ShownText(*problem) << "; it cannot be loaded\n";
             code = 1;
@@ -236,7 +242,7 @@ int List(const Settings& settings, std::ostream& out, std::ostream& err) {
         }
         const std::optional<PiplInfo> pipl = ReadPluginPipl(file);
         // Listed, though it renders its 8-bit frames unlike its install.
-        if (const std::optional<std::string> twin = TwinProblem(file, pipl)) {
+        if (const std::optional<std::string> twin = TwinProblem(file, pipl, library)) {
             err << "zkt-host: " << zktport::ShownText(*twin) << "\n";
             code = 1;
         }
@@ -257,6 +263,37 @@ int List(const Settings& settings, std::ostream& out, std::ostream& err) {
     }
     if (settings.json)
         out << "]\n";
+    return code;
+}
+
+// The version, and a health check: the program's folder or the one
+// --plugins or ZKT_PLUGIN_DIR names, as every command would use it, holds
+// each file of the build (MissingBuildFiles), and what list refuses or
+// names (a plug-in of another build, cut short, a dangling link, one this
+// user may not read, one whose engine LD_LIBRARY_PATH lends of another
+// build, a twin missing, cut or out of its plug-in's reach where it looks
+// for it) makes no install that renders as its build does.
+int Version(const Settings& settings, std::ostream& out, std::ostream& err) {
+    out << "zkt-host " << ZKT_HOST_VERSION << "\n";
+    const std::optional<std::vector<std::string>> files =
+        CheckedPluginFiles(settings.pluginDir, err);
+    if (!files)
+        return 1;
+    int code = 0;
+    for (const std::string& missing : MissingBuildFiles(settings.pluginDir)) {
+        err << "zkt-host: " << zktport::ShownText(missing) << "\n";
+        code = 1;
+    }
+    const std::string library = LibraryFolderSetting();
+    for (const std::string& file : *files) {
+        std::optional<std::string> problem = ModuleProblem(file);
+        if (!problem)
+            problem = TwinProblem(file, ReadPluginPipl(file), library);
+        if (problem) {
+            err << "zkt-host: " << zktport::ShownText(*problem) << "\n";
+            code = 1;
+        }
+    }
     return code;
 }
 
@@ -379,26 +416,8 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         (settings.words.empty() ? err : out) << kUsage;
         return settings.words.empty() ? 2 : 0;
     }
-    if (settings.words[0] == "version") {
-        out << "zkt-host " << ZKT_HOST_VERSION << "\n";
-        // A health check: what list refuses or names (a plug-in of another
-        // build, cut short or a dangling link, one whose engine
-        // LD_LIBRARY_PATH lends of another build, a twin missing or cut)
-        // makes no install that renders as its build does.
-        int code = 0;
-        const std::string folder =
-            settings.pluginDir.empty() ? DefaultPluginDir() : settings.pluginDir;
-        for (const std::string& file : ListPluginFiles(folder)) {
-            std::optional<std::string> problem = ModuleProblem(file);
-            if (!problem)
-                problem = TwinProblem(file, ReadPluginPipl(file));
-            if (problem) {
-                err << "zkt-host: " << zktport::ShownText(*problem) << "\n";
-                code = 1;
-            }
-        }
-        return code;
-    }
+    if (settings.words[0] == "version")
+        return Version(settings, out, err);
     if (std::string why; !UsableUserFolders(why)) {
         err << "zkt-host: " << zktport::ShownText(why) << "\n";
         return 2;

@@ -3,6 +3,7 @@
 #include "zktport/Registry.h"
 
 #include <filesystem>
+#include <vector>
 
 namespace zkthost {
 
@@ -10,20 +11,37 @@ namespace {
 
 const char* const kLibraryKey = "Vornak.ZKT\\DefaultLibraryPath";
 
-bool HasLibraryFolder() {
+// The store's library folder text; empty where it holds none or a value
+// of another type.
+std::string LibraryFolderText() {
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_CLASSES_ROOT, kLibraryKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
+        return std::string();
+    std::string text;
     DWORD type = REG_NONE;
     DWORD size = 0;
-    const bool has =
-        RegQueryValueExA(key, nullptr, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
-        type == REG_SZ && size > 1;
+    if (RegQueryValueExA(key, nullptr, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+        type == REG_SZ) {
+        std::vector<char> buffer(size_t(size) + 1, 0);
+        DWORD got = size;
+        if (RegQueryValueExA(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.data()),
+                             &got) == ERROR_SUCCESS)
+            text = buffer.data();
+    }
     RegCloseKey(key);
-    return has;
+    return text;
+}
+
+bool HasLibraryFolder() {
+    return !LibraryFolderText().empty();
 }
 
 } // namespace
+
+std::string LibraryFolderSetting() {
+    std::string folder = LibraryFolderText();
+    return !folder.empty() && folder[0] == '/' ? folder : std::string();
+}
 
 void SeedLibraryFolder(const std::string& folder) {
     if (folder.empty() || HasLibraryFolder())

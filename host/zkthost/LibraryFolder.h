@@ -12,4 +12,10 @@ namespace zkthost {
 // sets it.
 void SeedLibraryFolder(const std::string& folder);
 
+// The library folder the plug-ins take from the settings store: its text
+// where it names a folder by its whole path; empty where the store names
+// none, a value of another type or a relative path, which they take as
+// unset.
+std::string LibraryFolderSetting();
+
 } // namespace zkthost

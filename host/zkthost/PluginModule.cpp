@@ -117,33 +117,82 @@ std::optional<std::string> BuildProblem(const std::string& path) {
     return TwinBuildProblem(path);
 }
 
-std::optional<std::string> TwinProblem(const std::string& path,
-                                       const std::optional<PiplInfo>& pipl) {
+namespace {
+
+// The bytes of a path a plug-in holds (its descriptors', its library
+// folder's: a length-prefixed string).
+constexpr size_t kPluginPathBytes = 255;
+
+// The twin's path as the 16-bit plug-in at path looks for it: below the
+// library folder the user set, else beside its own file, named by its
+// whole path as the loader gives it.
+std::string TwinLookedFor(const fs::path& file, const std::string& libraryFolder) {
+    std::string folder = libraryFolder;
+    if (folder.empty()) {
+        fs::path whole = file;
+        if (file.is_relative()) {
+            std::error_code error;
+            whole = fs::canonical(file, error);
+            if (error)
+                whole = fs::absolute(file, error);
+        }
+        folder = whole.parent_path().string();
+    }
+    return folder + "/Lib/ZKT3BitDepthSupport/" + file.stem().string() + ".ab8";
+}
+
+} // namespace
+
+std::optional<std::string> TwinProblem(const std::string& path, const std::optional<PiplInfo>& pipl,
+                                       const std::string& libraryFolder) {
     // The 16-bit build, which alone claims deep colour, hands its 8-bit
     // frames to its twin; a host-facing 8-bit build has none.
     const fs::path file(path);
     if (file.extension() != ".aex" || !pipl || !(pipl->globalFlags & PF_OutFlag_DEEP_COLOR_AWARE))
         return std::nullopt;
-    const fs::path twin = TwinOf(file);
+    const std::string looked = TwinLookedFor(file, libraryFolder);
+    const fs::path twin = libraryFolder.empty() ? TwinOf(file) : fs::path(looked);
     const std::string name = twin.filename().string();
     const std::string folder = twin.parent_path().string();
     const std::string of = ", the 8-bit twin of " + file.filename().string() + ",";
+    // Where the user set the folder, the words say so.
+    const std::string below =
+        libraryFolder.empty()
+            ? std::string()
+            : ", below the library folder set in the registry (Vornak.ZKT\\DefaultLibraryPath)";
     const std::string after = ": the effect's 8-bit frames are rendered by its 16-bit code";
-    std::error_code error;
-    if (!fs::exists(fs::symlink_status(twin, error)))
-        return name + of + " is missing from " + folder + after;
     std::optional<std::string> words = Words(zkt_module_file_problem, twin.string());
+    if (words && Words(zkt_module_build_problem, twin.string())) {
+        // Of another build beside it, the effect itself is refused
+        // (TwinBuildProblem); in the user's folder, the folder is another
+        // build's, no update of this install cut short.
+        if (libraryFolder.empty())
+            return std::nullopt;
+        const size_t advice = words->find(": an update may have been cut short");
+        if (advice != std::string::npos)
+            words->erase(advice);
+        *words += ": the library folder set in the registry (Vornak.ZKT\\DefaultLibraryPath), " +
+                  libraryFolder + ", holds another build";
+        words->insert(std::min(name.size(), words->size()), of);
+        return *words + after;
+    }
+    std::error_code error;
+    if (!words && !fs::exists(fs::symlink_status(twin, error)))
+        return name + of + " is missing from " + folder + below + after;
+    // The plug-in holds no longer path: it takes the twin for missing.
+    if (!words && looked.size() > kPluginPathBytes)
+        words = name + " is out of its plug-in's reach: its path is " +
+                std::to_string(looked.size()) + " bytes long, and a plug-in holds " +
+                std::to_string(kPluginPathBytes) + " bytes of the path to its twin";
     if (!words)
-        return std::nullopt;
-    // Of another build, the effect itself is refused (TwinBuildProblem).
-    if (Words(zkt_module_build_problem, twin.string()))
         return std::nullopt;
     const size_t at = std::min(name.size(), words->size());
     words->insert(at, of);
     // Said of the file itself, the words name its folder.
-    if (words->compare(at + of.size(), 4, " is ") == 0)
+    if (words->compare(at + of.size(), 4, " is ") == 0 ||
+        words->compare(at + of.size(), 15, " cannot be read") == 0)
         *words += " (in " + folder + ")";
-    return *words + after;
+    return *words + below + after;
 }
 
 PluginModule::PluginModule(const std::string& path) : fPath(path), fPipl(ReadPluginPipl(path)) {

@@ -26,14 +26,18 @@ std::optional<std::string> ModuleProblem(const std::string& path);
 // build than the program; nothing where both are of its build.
 std::optional<std::string> BuildProblem(const std::string& path);
 
-// The words for a 16-bit plug-in's 8-bit twin beside it that is missing,
-// or that the module check refuses for what it holds (cut short, empty, no
-// regular file, over an engine refused so): the effect loads and renders
-// its 8-bit frames with its own 16-bit code. Nothing for an 8-bit build
-// (also one named .aex), for a twin that may load, and for one of another
-// build (BuildProblem). pipl is the plug-in's (ReadPluginPipl).
-std::optional<std::string> TwinProblem(const std::string& path,
-                                       const std::optional<PiplInfo>& pipl);
+// The words for a 16-bit plug-in's 8-bit twin where the plug-in looks for
+// it (below libraryFolder, the library folder the user set, where it is
+// not empty; else beside it) that is missing, that the module check
+// refuses for what it holds (cut short, empty, no regular file, over an
+// engine refused so, one this user may not read or reach, on a mount
+// nothing is loaded from), of another build in the user's folder, or whose
+// path is longer than a plug-in holds: the effect loads and renders its
+// 8-bit frames with its own 16-bit code. Nothing for an 8-bit build (also
+// one named .aex), for a twin that may load, and for one of another build
+// beside it (BuildProblem). pipl is the plug-in's (ReadPluginPipl).
+std::optional<std::string> TwinProblem(const std::string& path, const std::optional<PiplInfo>& pipl,
+                                       const std::string& libraryFolder);
 
 class PluginModule {
 public:

@@ -85,20 +85,31 @@ std::string ForeignBeginning(const std::string& path) {
     return shown;
 }
 
-// Why the module file at path may not be loaded, in words that follow its
-// name; empty when nothing in the file itself stops it (a missing file is
-// the loader's to refuse in its own words). One that is no ELF file (a
-// download's error page under a plug-in's name) is said by its first bytes.
-std::string FileProblem(const std::string& path) {
+// Why the module file at path may not be loaded (run, where run says it is
+// a program), in words that follow its name; empty when nothing in the
+// file itself stops it (a missing file is the loader's to refuse in its
+// own words). One that is no ELF file (a download's error page under a
+// plug-in's name) is said by its first bytes. What this user may not reach
+// or read, and a file on a mount the system runs nothing from, are said so,
+// not in the loader's words.
+std::string FileProblem(const std::string& path, bool run = false) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
-        const std::string broken = BrokenLinkKind(path, errno);
+        const int error = errno;
+        if (error == EACCES)
+            return NoAccessWords(path);
+        const std::string broken = BrokenLinkKind(path, error);
         return broken.empty() ? broken : "is " + broken;
     }
     if (zkt_file_kind(st.st_mode))
         return NoRegularFile(path);
     if (st.st_size == 0)
         return "is empty";
+    if (const std::string denied = run ? std::string() : NoAccessWords(path); !denied.empty())
+        return denied;
+    if (OnNoexecMount(path))
+        return std::string("lies on a file system mounted noexec, from which it cannot be ") +
+               (run ? "run" : "loaded");
     if (const std::string foreign = ForeignBeginning(path); !foreign.empty())
         return "is no " + KindOfFile(path) + ": it holds no ELF header (it begins \"" + foreign +
                "\")";
@@ -439,9 +450,12 @@ std::string ModuleProblem(const char* path, std::vector<std::string>& load,
         return std::string();
     const char* slash = std::strrchr(path, '/');
     const std::string file = slash ? slash + 1 : path;
-    if (const std::string problem = FileProblem(path); !problem.empty())
+    // Words that name the folder this user may not search say where already.
+    if (const std::string problem = FileProblem(path, check.run); !problem.empty())
         return file + " " + problem +
-               (check.nameFolders ? " (in " + ShownFolder(FolderOfFile(path)) + ")" : "");
+               (check.nameFolders && problem.rfind("cannot be reached", 0) != 0
+                    ? " (in " + ShownFolder(FolderOfFile(path)) + ")"
+                    : "");
     if (const std::string build = OwnBuildWords(path, check); !build.empty())
         return build;
     std::set<std::string> seen = {path};

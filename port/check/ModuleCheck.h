@@ -18,6 +18,9 @@ struct ModuleCheck {
     // libraries lie where its user does not look; a plug-in's lie beside it,
     // and only a folder of LD_LIBRARY_PATH is named.
     bool nameFolders = false;
+    // Whether the module is a program to be run, which the system maps
+    // without this user's reading it, rather than a library to be loaded.
+    bool run = false;
     // The build identity the module and the libraries of the project's it
     // takes must bear, and the file the words name for it ("is of another
     // build than zkt-host.bin"): when empty, the build of the file the

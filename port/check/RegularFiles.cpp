@@ -3,11 +3,15 @@
 #include "zktport/FileKinds.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -104,4 +108,62 @@ std::string zktport::BrokenLinkKind(const std::string& path, int error) {
     char target[4096];
     const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
     return std::string("a dangling link") + (n > 0 ? " to " + std::string(target, size_t(n)) : "");
+}
+
+std::string zktport::UserName(uid_t uid) {
+    std::vector<char> buffer(4096);
+    passwd entry, *found = nullptr;
+    while (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+           buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    return found ? std::string(found->pw_name) : "user " + std::to_string(uid);
+}
+
+namespace {
+
+// "belongs to root and its mode is 0700", of what path names.
+std::string Whose(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return std::string();
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return "belongs to " + zktport::UserName(st.st_uid) + " and its mode is " + mode;
+}
+
+bool Denied(int error) {
+    return error == EACCES || error == EPERM;
+}
+
+} // namespace
+
+std::string zktport::NoAccessWords(const std::string& path) {
+    const auto user = [] { return "this user (" + UserName(geteuid()) + ")"; };
+    // The first folder on the way that this user may not search.
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        const std::string folder = path.substr(0, slash);
+        if (faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0 && Denied(errno)) {
+            const std::string whose = Whose(folder);
+            return "cannot be reached by " + user() + ": the folder " + folder +
+                   (whose.empty() ? " is closed to it" : " " + whose);
+        }
+    }
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+        return std::string();
+    // Opened as the loader opens it, without waiting on what is no regular file.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd >= 0) {
+        close(fd);
+        return std::string();
+    }
+    if (!Denied(errno))
+        return std::string();
+    return "cannot be read by " + user() + ": it " + Whose(path);
+}
+
+bool zktport::OnNoexecMount(const std::string& path) {
+    struct statvfs mount;
+    return statvfs(path.c_str(), &mount) == 0 && (mount.f_flag & ST_NOEXEC);
 }

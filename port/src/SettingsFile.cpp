@@ -8,7 +8,6 @@
 #include "zktport/FileKinds.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -433,16 +432,6 @@ bool Resolve(const std::string& path, Target& target, std::string& why) {
     }
 }
 
-// The name of the user of id uid, or "user UID" where none is known.
-std::string UserName(uid_t uid) {
-    std::vector<char> buffer(4096);
-    passwd entry, *found = nullptr;
-    while (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
-           buffer.size() < (1u << 20))
-        buffer.resize(buffer.size() * 2);
-    return found ? std::string(found->pw_name) : "user " + std::to_string(uid);
-}
-
 // Test hooks: ZKT_TEST_NO_EXCHANGE=1 has the writer meet every file system
 // as one without the exchange of two names (NFS), ZKT_TEST_NO_LINKS=1 as
 // one without hard links, the exclusive rename or the exchange (a cloud
@@ -495,7 +484,8 @@ bool FileReplaceable(const Target& target, std::string& why) {
         if (error != EACCES || st.st_uid == geteuid())
             return Fail(error, why);
         return Fail(error,
-                    "it belongs to " + UserName(st.st_uid) + ", and this user may not write it",
+                    "it belongs to " + zktport::UserName(st.st_uid) +
+                        ", and this user may not write it",
                     why);
     }
     nlink_t links = st.st_nlink + (TheEmulated().staleLinks ? 1 : 0);

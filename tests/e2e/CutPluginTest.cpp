@@ -10,6 +10,7 @@
 // wait for ever in the open of a FIFO.
 #include "HostInputFrame.h"
 #include "HostProcess.h"
+#include "MissingBuildFiles.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -474,7 +475,8 @@ TEST(CutPlugin, SideFilesAreNoPlugins) {
 
 // A folder of links into a store that is offline: a link by a plug-in's
 // name that leads nowhere, or to itself, is named as what it is by list and
-// --version, which exit 1, and refused so by its name and by its path; the
+// --version, which exit 1 (--version naming as well each file of the build
+// the folder lacks), and refused so by its name and by its path; the
 // plug-in beside it is listed and runs.
 TEST(CutPlugin, ALinkThatLeadsToNoPluginIsNamed) {
     ScratchFolder scratch;
@@ -490,7 +492,7 @@ TEST(CutPlugin, ALinkThatLeadsToNoPluginIsNamed) {
     EXPECT_EQ("ZKT Glow\tZKT3 Effects\tZKT Glow.ab8\n", ScratchFolder::Read(scratch / "out.txt"));
     const HostProcessEnd version = RunHost(scratch, folder, {"--version"});
     EXPECT_EQ(1, version.code);
-    EXPECT_EQ(cut + "\n" + loop + "\n", version.err);
+    EXPECT_EQ(MissingBuildFilesWords(kDir, folder) + cut + "\n" + loop + "\n", version.err);
     const struct {
         std::string effect;
         std::string said;

@@ -13,6 +13,7 @@
 // another folder's.
 #include "HostInputFrame.h"
 #include "HostProcess.h"
+#include "MissingBuildFiles.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +22,11 @@
 #include <link.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,6 +68,14 @@ void CopyInstall(const std::string& from, const std::string& to) {
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::create_hard_links);
 }
 
+// A copy of the install of its own for each case of a table (farm0,
+// farm1, ...), n the cases before.
+std::string NextCopy(const ScratchFolder& scratch, const std::string& prefix, int& n) {
+    const std::string copy = scratch / ("farm" + std::to_string(n++));
+    CopyInstall(prefix, copy);
+    return copy;
+}
+
 // host ARGS in a process of its own, killed after a minute (a run that
 // waits on a FIFO fails rather than hangs); the settings in the scratch
 // folder, env added.
@@ -78,11 +89,12 @@ HostProcessEnd RunInstalled(const ScratchFolder& scratch, const std::string& hos
 }
 
 // The offset and size of a module's build identity (its "zkt_build"
-// section) and of that section's name; sizes 0 when it has none.
+// section, or the section named so) and of that section's name; sizes 0
+// when it has none.
 struct IdentityBytes {
     size_t at = 0, size = 0, nameAt = 0;
 };
-IdentityBytes IdentityOf(const std::string& file) {
+IdentityBytes IdentityOf(const std::string& file, const char* section = "zkt_build") {
     IdentityBytes found;
     Elf64_Ehdr eh;
     if (file.size() < sizeof eh)
@@ -93,7 +105,7 @@ IdentityBytes IdentityOf(const std::string& file) {
     for (size_t i = 1; i < eh.e_shnum; ++i) {
         Elf64_Shdr sh;
         std::memcpy(&sh, file.data() + eh.e_shoff + i * sizeof sh, sizeof sh);
-        if (std::strcmp(file.c_str() + names.sh_offset + sh.sh_name, "zkt_build") == 0)
+        if (std::strcmp(file.c_str() + names.sh_offset + sh.sh_name, section) == 0)
             return {sh.sh_offset, sh.sh_size, names.sh_offset + sh.sh_name};
     }
     return found;
@@ -393,8 +405,7 @@ TEST(Install, AHalfCopiedInstallIsToldInWordsUnderEveryCommand) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string copy = scratch / ("farm" + std::to_string(n++));
-        CopyInstall(prefix, copy);
+        const std::string copy = NextCopy(scratch, prefix, n);
         const std::string folder = copy + "/lib/zkt";
         const std::string file = folder + "/" + c.file;
         fs::remove(file);
@@ -670,12 +681,16 @@ TEST(Install, FilesOfTwoBuildsSideBySideAreRefusedInWords) {
         std::string version = c.list;
         for (size_t at; (at = version.find(refused)) != std::string::npos;)
             version.erase(at, refused.size());
+        // It names the files of the build this install of a few lacks too.
+        const std::string missing = MissingBuildFilesWords(prefix + "/lib/zkt", copy + "/lib/zkt");
         const struct {
             std::vector<std::string> command;
             std::string words;
         } runs[] = {
-            {{"--version"}, named(version)}, {{"--help"}, ""},
-            {{"list"}, named(c.list)},       {twirl, named(c.twirl)},
+            {{"--version"}, missing + named(version)},
+            {{"--help"}, ""},
+            {{"list"}, named(c.list)},
+            {twirl, named(c.twirl)},
             {tritone, named(c.tritone)},
         };
         for (const auto& run : runs) {
@@ -797,6 +812,9 @@ TEST(Install, ALinkToTheStartBesideAnotherInstallRunsItsOwn) {
     const std::string bin = scratch.MakeFolder("usr/local/bin");
     fs::create_symlink(scratch / "opt/15/bin/zkt-host", bin + "/zkt-host");
     const std::string own = scratch / "opt/15/lib/zkt", older = scratch / "usr/local/lib/zkt";
+    // --version names the files of the build its install of a few lacks:
+    // in its own folder.
+    const std::string missing = MissingBuildFilesWords(prefix + "/lib/zkt", own);
     for (const bool byName : {false, true}) {
         SCOPED_TRACE(byName ? "by its name on PATH" : "by its path");
         const auto run = [&](std::vector<std::string> args) {
@@ -809,8 +827,9 @@ TEST(Install, ALinkToTheStartBesideAnotherInstallRunsItsOwn) {
              {std::vector<std::string>{"--version"}, {"list"}, {"params", "ZKT Tritone"}}) {
             SCOPED_TRACE(command[0]);
             const HostProcessEnd end = run(command);
-            EXPECT_EQ(0, end.code) << end.err;
-            EXPECT_EQ("", end.err);
+            const bool version = command[0] == "--version";
+            EXPECT_EQ(version ? 1 : 0, end.code) << end.err;
+            EXPECT_EQ(version ? missing : "", end.err);
         }
         EXPECT_NE(std::string::npos,
                   ScratchFolder::Read(scratch / "out.txt").find("\n" + own + "/ZKT Tritone.aex\n"));
@@ -839,7 +858,9 @@ TEST(Install, ALinkToTheStartBesideAnotherInstallRunsItsOwn) {
          {"LD_LIBRARY_PATH=" + older},
          tritoneLent + "; it cannot be loaded\n" + twirlLent + "; it cannot be loaded\n"},
         // --version checks what every command's start does.
-        {{"--version"}, {"LD_LIBRARY_PATH=" + older}, tritoneLent + "\n" + twirlLent + "\n"},
+        {{"--version"},
+         {"LD_LIBRARY_PATH=" + older},
+         missing + tritoneLent + "\n" + twirlLent + "\n"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.args[0] + " " + c.args.back() + (c.env.empty() ? "" : " " + c.env[0]));
@@ -901,11 +922,12 @@ TEST(Install, ATwinMissingOrCutFailsTheHealthCheck) {
         const std::string said =
             "zkt-host: ZKT Tritone.ab8, the 8-bit twin of ZKT Tritone.aex, " + words + after + "\n";
         const std::string host = copy + "/bin/zkt-host";
+        const std::string missing = MissingBuildFilesWords(prefix + "/lib/zkt", copy + "/lib/zkt");
         for (const char* command : {"--version", "list"}) {
             SCOPED_TRACE(command);
             const HostProcessEnd end = RunInstalled(scratch, host, {command});
             EXPECT_EQ(1, end.code);
-            EXPECT_EQ(said, end.err);
+            EXPECT_EQ((command[0] == '-' ? missing : "") + said, end.err);
         }
         const std::string out = ScratchFolder::Read(scratch / "out.txt");
         EXPECT_NE(std::string::npos, out.find("ZKT Tritone\t")) << out;
@@ -952,6 +974,423 @@ TEST(Install, ATwinOfAnotherBuildInTheUsersLibraryFolderIsToldSo) {
                   library + ", holds another build\n",
               render.err);
     EXPECT_TRUE(fs::exists(scratch / "t.png"));
+}
+
+// An install that holds fewer files than its build: a first cmake
+// --install stopped before its last plug-ins, a plug-in deleted, or
+// renamed with a space after its name (which a listing shows as its own).
+// The program carries the list of the files its install puts in the
+// plug-in folder for the effects, so --version names each that is not
+// there, exit 1; list lists what is there.
+TEST(Install, TheHealthCheckNamesEachFileOfItsBuildThatIsNotThere) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    const std::string whole = prefix + "/lib/zkt";
+    // The list is what cmake --install writes: each file of the folder but
+    // the program and its platform library, which the start checks.
+    const std::string program = ScratchFolder::Read(whole + "/zkt-host.bin");
+    const IdentityBytes list = IdentityOf(program, "zkt_files");
+    std::vector<std::string> listed, installed;
+    for (size_t at = list.at; at < list.at + list.size && program[at] != '\0';
+         at += listed.back().size() + 1)
+        listed.emplace_back(program.c_str() + at);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(whole))
+        if (entry.is_regular_file() && entry.path().filename() != "zkt-host.bin" &&
+            entry.path().filename() != "libzktport.so")
+            installed.push_back(fs::relative(entry.path(), whole).string());
+    std::sort(listed.begin(), listed.end());
+    std::sort(installed.begin(), installed.end());
+    EXPECT_EQ(installed, listed);
+
+    const struct {
+        const char* name;
+        std::function<void(const std::string& folder)> change;
+        std::string words; // {F} for the copy's plug-in folder; none: its files' words
+    } cases[] = {
+        {"whole", [](const std::string&) {}, ""},
+        {"a plug-in deleted",
+         [](const std::string& folder) { fs::remove(folder + "/ZKT Twirl.ab8"); },
+         "zkt-host: ZKT Twirl.ab8, a file of this build, is missing from {F}\n"},
+        {"a plug-in renamed with a space after its name",
+         [](const std::string& folder) {
+             fs::rename(folder + "/ZKT Twirl.ab8", folder + "/ZKT Twirl.ab8 ");
+         },
+         "zkt-host: ZKT Twirl.ab8, a file of this build, is missing from {F}: "
+         "\"ZKT Twirl.ab8 \" is there, its name padded with white space\n"},
+        // The name there is shown as the words show every name.
+        {"a plug-in renamed with a line end after its name",
+         [](const std::string& folder) {
+             fs::rename(folder + "/ZKT Twirl.ab8", folder + "/ZKT Twirl.ab8\n");
+         },
+         "zkt-host: ZKT Twirl.ab8, a file of this build, is missing from {F}: "
+         "\"ZKT Twirl.ab8\\x0A\" is there, its name padded with white space\n"},
+        // It writes the libraries, the program and the start first.
+        {"a first install stopped before the plug-ins after M",
+         [](const std::string& folder) {
+             for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+                 if (entry.path().filename().string() > "ZKT M" &&
+                     entry.path().filename().string().rfind("ZKT ", 0) == 0)
+                     fs::remove(entry.path());
+         },
+         "none"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string copy = NextCopy(scratch, prefix, n);
+        const std::string folder = copy + "/lib/zkt";
+        c.change(folder);
+        std::string words = c.words == "none" ? MissingBuildFilesWords(whole, folder) : c.words;
+        if (const size_t at = words.find("{F}"); at != std::string::npos)
+            words.replace(at, 3, folder);
+        const HostProcessEnd version = RunInstalled(scratch, copy + "/bin/zkt-host", {"--version"});
+        EXPECT_EQ(words.empty() ? 0 : 1, version.code);
+        EXPECT_EQ(words, version.err);
+        EXPECT_EQ("zkt-host 3.0\n", ScratchFolder::Read(scratch / "out.txt"));
+        const HostProcessEnd listing = RunInstalled(scratch, copy + "/bin/zkt-host", {"list"});
+        EXPECT_EQ(0, listing.code);
+        EXPECT_EQ("", listing.err);
+        EXPECT_EQ(words.empty(), ScratchFolder::Read(scratch / "out.txt").find("ZKT Twirl\t") !=
+                                     std::string::npos);
+    }
+}
+
+// Why this test cannot act as the user nobody (it takes root, setpriv and
+// every folder above the scratch folder open to others); empty where it can.
+std::string NoOtherUser(const ScratchFolder& scratch) {
+    if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0)
+        return "acting as another user takes root and /usr/bin/setpriv";
+    for (fs::path up = scratch.path(); up != up.root_path(); up = up.parent_path()) {
+        struct stat st;
+        if (stat(up.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH))
+            return "nobody cannot reach " + up.string();
+    }
+    return std::string();
+}
+
+// host ARGS as the user nobody, its settings and frames in folders it may
+// write.
+HostProcessEnd RunAsNobody(const ScratchFolder& scratch, const std::string& host,
+                           std::vector<std::string> args) {
+    for (const char* folder : {"home", "frames"}) {
+        fs::create_directories(scratch / folder);
+        fs::permissions(scratch / folder, fs::perms::all);
+    }
+    args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", host});
+    return RunInstalled(scratch, "/usr/bin/setpriv", args);
+}
+
+// A farm renders as another user than the admin who installed it: a
+// plug-in, a twin or an engine that user may not read (install -m600, a
+// copy made under umask 077), or the twins' folder closed to it. --version
+// and list name what it may not read or reach by owner and mode, never as
+// missing, and so does the command that takes it; its twin's frames are
+// the 16-bit code's, as without it. An engine so, the plug-in folder
+// closed or a program it may not run is refused by the start under every
+// command; a program it may run but not read runs.
+TEST(Install, WhatItsUserMayNotReadIsNamedByOwnerAndMode) {
+    ScratchFolder scratch;
+    if (const std::string why = NoOtherUser(scratch); !why.empty())
+        GTEST_SKIP() << why;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    const std::string in = InputImage(scratch);
+    const std::string twins = prefix + "/lib/zkt/Lib/ZKT3BitDepthSupport";
+    std::vector<std::string> deep; // the plug-ins with a twin
+    for (const fs::directory_entry& entry : fs::directory_iterator(twins))
+        deep.push_back(entry.path().stem().string());
+    // In the order of their plug-ins' files.
+    std::sort(deep.begin(), deep.end(),
+              [](const std::string& a, const std::string& b) { return a + ".aex" < b + ".aex"; });
+    const std::string after = ": the effect's 8-bit frames are rendered by its 16-bit code";
+    const std::string user =
+        "cannot be read by this user (nobody): it belongs to root and its mode is ";
+    const std::string missing =
+        "zkt-host: frame 0: warning: 8-bit optimization library is missing "
+        "or incompatible: \"{T}/ZKT Tritone.ab8\" (The plug-in will operate "
+        "without the optimized code)\nzkt-host: frame 0: warning: ";
+    const std::vector<std::string> twirl = {"render", "ZKT Twirl", "-i", in, "-o", "OUT"};
+    const std::vector<std::string> tritone = {"render", "ZKT Tritone", "--bpc", "8", "-i",
+                                              in,       "-o",          "OUT"};
+    struct Case {
+        const char* name;
+        std::string file; // in the plug-in folder; none: whole
+        fs::perms mode;
+        std::string version, list; // {F}, {T} for the copy's folders
+        std::vector<std::string> command;
+        int code;
+        std::string said;
+    };
+    std::string closed;
+    for (const std::string& stem : deep)
+        closed +=
+            "zkt-host: " + stem + ".ab8, the 8-bit twin of " + stem +
+            ".aex, cannot be reached by this user (nobody): the folder {F}/Lib belongs to root "
+            "and its mode is 0700" +
+            after + "\n";
+    const std::string engine = "zkt-host: libzkt3engine8.so " + user + "0600 (in {F})\n";
+    const std::string program = "zkt-host: zkt-host.bin cannot be reached by this user (nobody): "
+                                "the folder {F} belongs to root and its mode is 0700\n";
+    const std::string run = "zkt-host: zkt-host.bin cannot be run by this user (nobody): it "
+                            "belongs to root and its mode is 0700 (in {F})\n";
+    const std::vector<Case> cases = {
+        {"whole", "", fs::perms::none, "", "", tritone, 0, ""},
+        {"a plug-in", "ZKT Twirl.ab8", fs::perms(0600),
+         "zkt-host: ZKT Twirl.ab8 " + user + "0600\n",
+         "zkt-host: ZKT Twirl.ab8 " + user + "0600; it cannot be loaded\n", twirl, 1,
+         "zkt-host: ZKT Twirl.ab8 " + user + "0600\n"},
+        {"a twin", "Lib/ZKT3BitDepthSupport/ZKT Tritone.ab8", fs::perms(0600),
+         "zkt-host: ZKT Tritone.ab8, the 8-bit twin of ZKT Tritone.aex, " + user + "0600 (in {T})" +
+             after + "\n",
+         "same", tritone, 0, missing + "ZKT Tritone.ab8 " + user + "0600\n"},
+        {"the twins' folder", "Lib", fs::perms(0700), closed, "same", tritone, 0,
+         missing + "ZKT Tritone.ab8 cannot be reached by this user (nobody): the folder {F}/Lib "
+                   "belongs to "
+                   "root and its mode is 0700\n"},
+        {"an engine", "libzkt3engine8.so", fs::perms(0600), engine, engine, twirl, 1, engine},
+        {"the plug-in folder", ".", fs::perms(0700), program, program, twirl, 1, program},
+        // It runs a program it may not read.
+        {"the program", "zkt-host.bin", fs::perms(0700), run, run, twirl, 1, run},
+        {"the program run only", "zkt-host.bin", fs::perms(0711), "", "", twirl, 0, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string copy = NextCopy(scratch, prefix, n);
+        const std::string folder = copy + "/lib/zkt";
+        if (!c.file.empty()) {
+            // The copy's own file, not one linked to the install's.
+            const std::string file = folder + "/" + c.file;
+            if (fs::is_regular_file(file)) {
+                fs::copy_file(file, file + ".own");
+                fs::rename(file + ".own", file);
+            }
+            fs::permissions(file, c.mode);
+        }
+        const auto named = [&](std::string words) {
+            for (const auto& [mark, path] :
+                 {std::pair{"{T}", folder + "/Lib/ZKT3BitDepthSupport"}, std::pair{"{F}", folder}})
+                for (size_t at = 0; (at = words.find(mark, at)) != std::string::npos;
+                     at += path.size())
+                    words.replace(at, 3, path);
+            return words;
+        };
+        const std::string host = copy + "/bin/zkt-host";
+        const HostProcessEnd version = RunAsNobody(scratch, host, {"--version"});
+        EXPECT_EQ(c.version.empty() ? 0 : 1, version.code);
+        EXPECT_EQ(named(c.version), version.err);
+        const HostProcessEnd listing = RunAsNobody(scratch, host, {"list"});
+        const std::string list = c.list == "same" ? c.version : c.list;
+        EXPECT_EQ(list.empty() ? 0 : 1, listing.code);
+        EXPECT_EQ(named(list), listing.err);
+        std::vector<std::string> command = c.command;
+        std::replace(command.begin(), command.end(), std::string("OUT"), scratch / "frames/o.png");
+        fs::remove(scratch / "frames/o.png");
+        const HostProcessEnd run = RunAsNobody(scratch, host, command);
+        EXPECT_EQ(c.code, run.code);
+        EXPECT_EQ(named(c.said), run.err);
+        EXPECT_EQ(c.code == 0, fs::exists(scratch / "frames/o.png"));
+    }
+}
+
+// A plug-in folder on a share mounted noexec, from which the loader maps no
+// code: --version and list name the folder and the option once, exit 1;
+// a render names them for its plug-in. The mount is made in a mount
+// namespace of the test's own, by root only.
+TEST(Install, APluginFolderOnANoexecMountIsNamed) {
+    if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0)
+        GTEST_SKIP() << "a mount takes root and /usr/bin/unshare";
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    const std::string in = InputImage(scratch);
+    const std::string share = scratch.MakeFolder("share");
+    // The install's plug-in folder shown at share, mounted noexec, for the
+    // command alone.
+    const auto run = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> words = {
+            "-m",
+            "--propagation",
+            "private",
+            "sh",
+            "-c",
+            "mount --bind \"$1\" \"$2\" && mount -o remount,bind,noexec \"$2\" && shift 2 && "
+            "exec \"$@\"",
+            "sh",
+            prefix + "/lib/zkt",
+            share,
+            prefix + "/bin/zkt-host"};
+        words.insert(words.end(), args.begin(), args.end());
+        return RunInstalled(scratch, "/usr/bin/unshare", words, {"ZKT_PLUGIN_DIR=" + share});
+    };
+    if (const HostProcessEnd probe = run({"--help"}); probe.code != 0)
+        GTEST_SKIP() << "no noexec mount can be made here: " << probe.err;
+    const std::string folder = "zkt-host: the plug-in folder " + share +
+                               " lies on a file system mounted noexec, from which no plug-in can "
+                               "be loaded\n";
+    for (const char* command : {"--version", "list"}) {
+        SCOPED_TRACE(command);
+        const HostProcessEnd end = run({command});
+        EXPECT_EQ(1, end.code);
+        EXPECT_EQ(folder, end.err);
+    }
+    const HostProcessEnd render = run({"render", "ZKT Twirl", "-i", in, "-o", scratch / "o.png"});
+    EXPECT_EQ(1, render.code);
+    EXPECT_EQ("zkt-host: ZKT Twirl.ab8 lies on a file system mounted noexec, from which it "
+              "cannot be loaded\n",
+              render.err);
+}
+
+// The twins where the 16-bit plug-ins look for them. Below a deep install
+// prefix a twin's path may pass the 255 bytes a plug-in holds of it: the
+// plug-in renders the 8-bit frames itself, warning that its library is
+// missing, so --version and list name each twin so out of reach, exit 1;
+// at 255 bytes the plug-in takes its twin and both pass. Where the user
+// set a library folder (Vornak.ZKT\DefaultLibraryPath) the plug-ins look
+// below it: at this install's folder every twin is taken; at a folder
+// that holds a twin of another build and no other, that twin is named
+// with the folder, and every other as missing there.
+TEST(Install, TheHealthCheckLooksForTwinsWhereThePluginsLook) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    const std::string in = InputImage(scratch);
+    std::vector<std::string> deep; // the plug-ins with a twin
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(prefix + "/lib/zkt/Lib/ZKT3BitDepthSupport"))
+        deep.push_back(entry.path().stem().string());
+    // In the order of their plug-ins' files.
+    std::sort(deep.begin(), deep.end(),
+              [](const std::string& a, const std::string& b) { return a + ".aex" < b + ".aex"; });
+    size_t longest = 0;
+    for (const std::string& stem : deep)
+        longest = std::max(longest, stem.size());
+    const std::string effect = *std::find_if(
+        deep.begin(), deep.end(), [&](const std::string& s) { return s.size() == longest; });
+    const std::string twinFolder = "/lib/zkt/Lib/ZKT3BitDepthSupport";
+    const std::string after = ": the effect's 8-bit frames are rendered by its 16-bit code\n";
+    const std::string base = scratch / "deep/";
+    for (const size_t bytes : {size_t(255), size_t(256)}) {
+        SCOPED_TRACE(std::to_string(bytes) + " bytes");
+        // The longest twin's path is bytes long.
+        const size_t pad = bytes - base.size() - twinFolder.size() - 1 - longest - 4;
+        ASSERT_LT(pad, 250u) << base;
+        const std::string copy = base + std::string(pad, 'p');
+        fs::create_directories(base);
+        CopyInstall(prefix, copy);
+        ASSERT_EQ(bytes, (copy + twinFolder + "/" + effect + ".ab8").size());
+        std::string words;
+        for (const std::string& stem : deep)
+            if (stem.size() == longest)
+                words += "zkt-host: " + stem + ".ab8, the 8-bit twin of " + stem +
+                         ".aex, is out of its plug-in's reach: its path is 256 bytes long, and a "
+                         "plug-in holds 255 bytes of the path to its twin (in " +
+                         copy + twinFolder + ")" + after;
+        if (bytes == 255)
+            words.clear();
+        for (const char* command : {"--version", "list"}) {
+            SCOPED_TRACE(command);
+            const HostProcessEnd end = RunInstalled(scratch, copy + "/bin/zkt-host", {command});
+            EXPECT_EQ(words.empty() ? 0 : 1, end.code);
+            EXPECT_EQ(words, end.err);
+        }
+        // The render agrees: the twin is taken, or its code's frames are the 16-bit's.
+        const HostProcessEnd render =
+            RunInstalled(scratch, copy + "/bin/zkt-host",
+                         {"render", effect, "--bpc", "8", "-i", in, "-o", scratch / "d.png"});
+        EXPECT_EQ(0, render.code) << render.err;
+        EXPECT_EQ(bytes > 255,
+                  render.err.find("8-bit optimization library is missing") != std::string::npos)
+            << render.err;
+    }
+
+    const std::string farm = scratch / "farm";
+    CopyInstall(prefix, farm);
+    const std::string other = scratch.MakeFolder("other/lib/zkt/Lib/ZKT3BitDepthSupport");
+    scratch.Write("other/lib/zkt/Lib/ZKT3BitDepthSupport/ZKT Tritone.ab8",
+                  OfAnotherBuild(ScratchFolder::Read(
+                      prefix + "/lib/zkt/Lib/ZKT3BitDepthSupport/ZKT Tritone.ab8")));
+    const std::string library = scratch / "other/lib/zkt";
+    std::string words;
+    for (const std::string& stem : deep)
+        words += "zkt-host: " + stem + ".ab8, the 8-bit twin of " + stem + ".aex, " +
+                 (stem == "ZKT Tritone" ? "is of another build than zkt-host.bin (in " + other +
+                                              "): the library folder set in the registry "
+                                              "(Vornak.ZKT\\DefaultLibraryPath), " +
+                                              library + ", holds another build"
+                                        : "is missing from " + other +
+                                              ", below the library folder set in the registry "
+                                              "(Vornak.ZKT\\DefaultLibraryPath)") +
+                 after;
+    for (const auto& [folder, said] :
+         {std::pair{farm + "/lib/zkt", std::string()}, std::pair{library, words}}) {
+        SCOPED_TRACE(folder);
+        scratch.Write("home/registry/HKEY_CLASSES_ROOT.reg",
+                      "# ZKT settings store\n[Vornak.ZKT\\DefaultLibraryPath]\n@=sz:\"" + folder +
+                          "\"\n");
+        for (const char* command : {"--version", "list"}) {
+            SCOPED_TRACE(command);
+            const HostProcessEnd end = RunInstalled(scratch, farm + "/bin/zkt-host", {command});
+            EXPECT_EQ(said.empty() ? 0 : 1, end.code);
+            EXPECT_EQ(said, end.err);
+        }
+    }
+}
+
+// --version checks the folder every command would use: --plugins, before
+// or after it, else ZKT_PLUGIN_DIR, else the program's own, in list's
+// words where it is none or holds no plug-in. Whatever else follows it is
+// refused as every command refuses an unknown argument, exit 2, nothing
+// printed.
+TEST(Install, VersionChecksTheFolderEveryCommandUsesAndTakesNothingElse) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    const std::string lacking = scratch / "lacking";
+    CopyInstall(prefix + "/lib/zkt", lacking);
+    fs::remove(lacking + "/ZKT Twirl.ab8");
+    const std::string gone = scratch / "not-mounted", empty = scratch.MakeFolder("empty");
+    const std::string none = "zkt-host: no plug-in folder " + gone + "\n";
+    const std::string twirl =
+        "zkt-host: ZKT Twirl.ab8, a file of this build, is missing from " + lacking + "\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string env;
+        int code;
+        std::string said;
+    } cases[] = {
+        {{"--plugins", gone, "--version"}, "", 1, none},
+        {{"--version", "--plugins", gone}, "", 1, none},
+        {{"--version"}, "ZKT_PLUGIN_DIR=" + gone, 1, none},
+        {{"--version"},
+         "ZKT_PLUGIN_DIR=" + empty,
+         1,
+         "zkt-host: no plug-in in " + empty + ": it holds no .aex or .ab8 file\n"},
+        {{"--plugins", lacking, "--version"}, "", 1, twirl},
+        {{"--version", "--plugins", lacking}, "", 1, twirl},
+        {{"--version"}, "ZKT_PLUGIN_DIR=" + lacking, 1, twirl},
+        {{"--version", "--plugins", prefix + "/lib/zkt"}, "ZKT_PLUGIN_DIR=" + lacking, 0, ""},
+        {{"--version"}, "", 0, ""},
+        {{"--version", "--bogus"}, "", 2, "zkt-host: unknown option --bogus\n"},
+        {{"--version", "extra", "words"},
+         "",
+         2,
+         "zkt-host: --version takes no argument, not extra\n"},
+        {{"list", "--version"}, "", 2, "zkt-host: --version takes no argument, not list\n"},
+    };
+    for (const auto& c : cases) {
+        std::string line = c.env;
+        for (const std::string& word : c.args)
+            line += " " + word;
+        SCOPED_TRACE(line);
+        const HostProcessEnd end = RunInstalled(scratch, prefix + "/bin/zkt-host", c.args,
+                                                c.env.empty() ? std::vector<std::string>{}
+                                                              : std::vector<std::string>{c.env});
+        EXPECT_EQ(c.code, end.code);
+        EXPECT_EQ(c.said, end.err);
+        EXPECT_EQ(c.code == 2 ? "" : "zkt-host 3.0\n", ScratchFolder::Read(scratch / "out.txt"));
+    }
 }
 
 } // namespace

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::filesystem::create_directories(twins);
     fuzz::WriteFile(twins + "/input.ab8", data, size);
     zkthost::ModuleProblem(path);
-    zkthost::TwinProblem(path, zkthost::ReadPluginPipl(path));
+    zkthost::TwinProblem(path, zkthost::ReadPluginPipl(path), "");
     zkt_module_build_problem(path.c_str(), nullptr, 0);
     std::filesystem::remove(twins + "/input.ab8");
     zkthost::ReadPluginPipl(path);

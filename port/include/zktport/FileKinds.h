@@ -65,5 +65,21 @@ inline std::string NoRegularFile(const std::string& path) {
 // empty when path is no such link.
 std::string BrokenLinkKind(const std::string& path, int error);
 
+// The name of the user of id uid, or "user UID" where none is known.
+std::string UserName(uid_t uid);
+
+// Why this process's user may not open path, for the words after its name:
+// where a folder on its way may not be searched, "cannot be reached by
+// this user (nobody): the folder /opt/zkt/Lib belongs to root and its mode
+// is 0700"; where the file may not be read, "cannot be read by this user
+// (nobody): it belongs to root and its mode is 0600" (a regular file or a
+// folder). Empty where this user may open it (root may open any), and
+// where path is missing.
+std::string NoAccessWords(const std::string& path);
+
+// Whether path lies on a file system mounted noexec, from which the loader
+// maps no module and the system runs no program.
+bool OnNoexecMount(const std::string& path);
+
 } // namespace zktport
 #endif
