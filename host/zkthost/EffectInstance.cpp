@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <type_traits>
 #include <vector>
@@ -358,6 +359,16 @@ int32_t LayerSide(int32_t side, const PF_RationalScale& scale) {
                              static_cast<int32_t>(int64_t(side) * scale.num / int64_t(scale.den)));
 }
 
+// A point's value at the downsampled size: its 16.16 layer pixels scaled by
+// the ratio across and down, as the frame is.
+PF_Fixed DownsampledCoordinate(PF_Fixed value, const PF_RationalScale& scale) {
+    if (scale.den == 0)
+        return value;
+    const double scaled = std::round(double(value) * scale.num / double(scale.den));
+    return static_cast<PF_Fixed>(std::clamp<double>(scaled, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
 } // namespace
 
 const PF_UtilCallbacks& HostUtilities() {
@@ -447,9 +458,20 @@ EffectInstance::~EffectInstance() {
     HostMemory::Instance().Dispose(fGlobalData);
 }
 
+void EffectInstance::DownsamplePoint(PF_ParamDef& def) const {
+    // The frame is rendered downsampled at frame set-up and render; the
+    // timeline keeps full-size values for every other call.
+    if (def.param_type != PF_Param_POINT ||
+        (fCommand != PF_Cmd_FRAME_SETUP && fCommand != PF_Cmd_RENDER))
+        return;
+    def.u.td.x_value = DownsampledCoordinate(def.u.td.x_value, fOptions.downsampleX);
+    def.u.td.y_value = DownsampledCoordinate(def.u.td.y_value, fOptions.downsampleY);
+}
+
 void EffectInstance::Prepare(int32_t command, PF_LayerDef* output) {
     // The plug-in keeps no layer of an earlier call.
     DisposeScaledLayers();
+    fCommand = command;
     std::memset(&fIn, 0, sizeof fIn);
     fIn.inter.checkout_param = CheckoutCallback;
     fIn.inter.checkin_param = CheckinCallback;
@@ -507,6 +529,8 @@ void EffectInstance::Prepare(int32_t command, PF_LayerDef* output) {
     for (int32_t i = 0; i < int32_t(fCallParams.size()); ++i)
         if (fCallParams[size_t(i)].param_type == PF_Param_LAYER)
             FillLayer(i, fCurrentTime, fCallParams[size_t(i)].u.ld);
+        else
+            DownsamplePoint(fCallParams[size_t(i)]);
     fParamList.clear();
     for (PF_ParamDef& p : fCallParams)
         fParamList.push_back(&p);
@@ -593,17 +617,38 @@ PF_Err EffectInstance::RenderFrame(PF_LayerDef* output) {
     // An odd step has no whole half: the second field would start late.
     if (step < 2 || step % 2 != 0)
         return paramErr;
+    // Each call draws a whole frame: the second into a world of its own,
+    // whose field's rows then take their place in the output.
+    PF_LayerDef second = {};
+    if (output && output->data) {
+        if (PF_Err e = NewWorld(nullptr, output->width, output->height,
+                                Deep(output) ? PF_NewWorldFlag_DEEP_PIXELS : 0, &second))
+            return e;
+    }
     const int32_t half = step / 2;
+    const int32_t other = field == PF_Field_UPPER ? PF_Field_LOWER : PF_Field_UPPER;
     fOptions.timeStep = half;
     PF_Err e = PF_Err_NONE;
+    bool gotSecond = false;
     for (int i = 0; i < 2 && e == PF_Err_NONE; ++i) {
         fCurrentTime = time + i * half;
-        fOptions.field = i == 0 ? field : field == PF_Field_UPPER ? PF_Field_LOWER : PF_Field_UPPER;
-        e = Send(PF_Cmd_RENDER, nullptr, output);
+        fOptions.field = i == 0 ? field : other;
+        gotSecond = i == 1;
+        e = Send(PF_Cmd_RENDER, nullptr, i == 0 || !second.data ? output : &second);
     }
     fOptions.timeStep = step;
     fOptions.field = field;
     fCurrentTime = time;
+    // The second call's field rows are what it left, a failure's too. The
+    // upper field is rows 0, 2, 4, ...; the lower rows 1, 3, 5, ...
+    if (second.data && gotSecond) {
+        const size_t bytes = size_t(output->width) * (Deep(output) ? 8 : 4);
+        for (int32_t row = other == PF_Field_UPPER ? 0 : 1; row < output->height; row += 2)
+            std::memcpy(static_cast<char*>(output->data) + ptrdiff_t(row) * output->rowbytes,
+                        static_cast<const char*>(second.data) + ptrdiff_t(row) * second.rowbytes,
+                        bytes);
+    }
+    DisposeWorld(nullptr, &second);
     return e;
 }
 
@@ -650,6 +695,10 @@ PF_Err EffectInstance::CheckoutParam(int32_t index, int32_t time, PF_ParamDef* p
         record.pixels = param->u.ld.data != nullptr;
     } else {
         record.pixels = true;
+        // A point checked out at a time comes in full-size layer pixels,
+        // but in the frame's pixels where Avid's wrapper or Premiere hands it.
+        if (fOptions.wrapper == HostWrapper::kAvid || fOptions.applID == FourCC('P', 'r', 'M', 'r'))
+            DownsamplePoint(*param);
     }
     LogCheck(record);
     // The list of open check-outs stays short: effects check in what they

@@ -126,10 +126,11 @@ public:
     // RENDER at the current time into output. With a field in the options
     // the frame is rendered as a host renders fields: the time step is half
     // the frame's (the layers' local step stays the frame's) and two calls
-    // at the field times 2f and 2f + 1 write the same output, the first
-    // rendering the field named, the second the other. A failing call ends
-    // it with its status; a frame step that is not even answers paramErr
-    // without a call.
+    // at the field times 2f and 2f + 1 each draw a whole frame, the first
+    // rendering the field named, the second the other; the output keeps
+    // each call's field rows (upper: rows 0, 2, 4, ...). A failing call
+    // ends it with its status; a frame step that is not even answers
+    // paramErr without a call.
     PF_Err RenderFrame(PF_LayerDef* output);
     // Sends with null records where asked: a host that passes no input
     // record, or no output record.
@@ -236,6 +237,8 @@ public:
 
 private:
     void Prepare(int32_t command, PF_LayerDef* output);
+    // A point parameter's value as the call's frame has it.
+    void DownsamplePoint(PF_ParamDef& def) const;
     void Adopt(int32_t command, PF_Handle sentSequence);
     // The layer parameter's world at a host time, from its source.
     void FillLayer(int32_t index, int32_t time, PF_LayerDef& layer) const;
@@ -250,6 +253,7 @@ private:
     std::vector<PF_ParamDef> fCallParams;
     std::vector<PF_ParamDef*> fParamList;
     PF_LayerDef fDefaultOutput;
+    int32_t fCommand = -1; // the call being sent
     int32_t fCurrentTime = 0;
     PF_Handle fSequenceData = nullptr;
     PF_Handle fGlobalData = nullptr;

@@ -154,8 +154,9 @@ TEST(HostTimeline, ValueCheckoutsLeaveTheirRecordsWithoutText) {
     EXPECT_TRUE(instance.Calls().back().pixels);
 }
 
-// Fields as a host renders them: two calls a frame at half its step into
-// one output, the field named first, the layers' step kept.
+// Fields as a host renders them: two calls a frame at half its step, each
+// drawing a whole frame, the field named first, the layers' step kept; the
+// frame holds each call's own field's rows.
 struct RenderSeen {
     int32_t time, step, localStep, field;
 };
@@ -167,19 +168,28 @@ PF_Err FieldEntry(int32_t command, PF_InData* in, PF_OutData*, PF_ParamDef**, PF
     if (command != PF_Cmd_RENDER)
         return 0;
     gRenders.push_back({in->current_time, in->time_step, in->local_time_step, in->field});
-    // Each call marks its own row, so the output shows both.
-    static_cast<PF_Pixel*>(out->data)[gRenders.size() - 1] = PF_Pixel{255, 9, 9, 9};
+    // Each call fills the whole frame with its own number.
+    for (int32_t row = 0; row < out->height; ++row)
+        reinterpret_cast<PF_Pixel*>(static_cast<char*>(out->data) + row * out->rowbytes)[0] =
+            PF_Pixel{255, uint8_t(gRenders.size()), 0, 0};
     return gRenders.size() == 3 ? kOutOfMemory : PF_Err_NONE;
 }
 
-TEST(HostTimeline, FieldsAreTwoRendersAtHalfTheStepIntoOneOutput) {
+TEST(HostTimeline, FieldsAreTwoRendersAtHalfTheStepEachKeepingItsRows) {
+    // The call whose rows the frame holds, rows 0 to 4: the upper field is
+    // the even rows.
     const struct {
         int32_t field;
         std::vector<RenderSeen> seen;
+        std::vector<int> rows;
     } cases[] = {
-        {PF_Field_FRAME, {{700, 100, 100, PF_Field_FRAME}}},
-        {PF_Field_UPPER, {{700, 50, 100, PF_Field_UPPER}, {750, 50, 100, PF_Field_LOWER}}},
-        {PF_Field_LOWER, {{700, 50, 100, PF_Field_LOWER}, {750, 50, 100, PF_Field_UPPER}}},
+        {PF_Field_FRAME, {{700, 100, 100, PF_Field_FRAME}}, {1, 1, 1, 1, 1}},
+        {PF_Field_UPPER,
+         {{700, 50, 100, PF_Field_UPPER}, {750, 50, 100, PF_Field_LOWER}},
+         {1, 2, 1, 2, 1}},
+        {PF_Field_LOWER,
+         {{700, 50, 100, PF_Field_LOWER}, {750, 50, 100, PF_Field_UPPER}},
+         {2, 1, 2, 1, 2}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
@@ -187,12 +197,9 @@ TEST(HostTimeline, FieldsAreTwoRendersAtHalfTheStepIntoOneOutput) {
         options.field = c.field;
         EffectInstance instance(FieldEntry, options);
         instance.SetCurrentTime(700);
-        std::vector<PF_Pixel> pixels(4, PF_Pixel{});
         PF_LayerDef world = {};
-        world.width = 1;
-        world.height = 4;
-        world.rowbytes = 4;
-        world.data = pixels.data();
+        ASSERT_EQ(0, HostUtilities().new_world(nullptr, 1, 5, 0, &world));
+        const PF_Pixel* pixels = static_cast<const PF_Pixel*>(world.data);
         gRenders.clear();
         ASSERT_EQ(PF_Err_NONE, instance.RenderFrame(&world));
         ASSERT_EQ(c.seen.size(), gRenders.size());
@@ -201,10 +208,11 @@ TEST(HostTimeline, FieldsAreTwoRendersAtHalfTheStepIntoOneOutput) {
             EXPECT_EQ(c.seen[i].step, gRenders[i].step);
             EXPECT_EQ(c.seen[i].localStep, gRenders[i].localStep);
             EXPECT_EQ(c.seen[i].field, gRenders[i].field);
-            EXPECT_EQ(9, pixels[i].red);
             // Both field times lie in frame 7 of the layers.
             EXPECT_EQ(7, instance.FrameAt(gRenders[i].time));
         }
+        for (size_t row = 0; row < c.rows.size(); ++row)
+            EXPECT_EQ(c.rows[row], pixels[row].red) << row;
         // The host's own options and time come back as they were.
         EXPECT_EQ(700, instance.CurrentTime());
         EXPECT_EQ(100, instance.Options().timeStep);
@@ -215,7 +223,70 @@ TEST(HostTimeline, FieldsAreTwoRendersAtHalfTheStepIntoOneOutput) {
             EXPECT_EQ(kOutOfMemory, instance.RenderFrame(&world));
             EXPECT_EQ(3u, gRenders.size());
         }
+        HostUtilities().dispose_world(nullptr, &world);
     }
+}
+
+// A downsampled frame's points: the parameters' full-size 16.16 values
+// scaled by the ratio across and down at frame set-up and render, rounded
+// to the nearest, with the timeline's values kept; a point checked out at
+// a time stays at full size but where Avid's wrapper hands it.
+struct PointSeen {
+    int32_t command;
+    PF_Fixed x, y;
+};
+std::vector<PointSeen> gPoints;
+
+PF_Err PointEntry(int32_t command, PF_InData*, PF_OutData*, PF_ParamDef** params, PF_LayerDef*,
+                  void*) {
+    gPoints.push_back({command, params[1]->u.td.x_value, params[1]->u.td.y_value});
+    return 0;
+}
+
+TEST(HostTimeline, ADownsampledFramesPointsComeScaledAsTheFrameIs) {
+    // 384.5 across and 144 down of a 640x360 layer; -3/65536 and 5/65536
+    // round half away from zero.
+    const struct {
+        PF_Fixed x, y, x2, y3;
+    } kValues[] = {{384 * 65536 + 32768, 144 * 65536, 192 * 65536 + 16384, 48 * 65536},
+                   {-3, 5, -2, 2}};
+    for (const auto& v : kValues)
+        for (HostWrapper wrapper : {HostWrapper::kNone, HostWrapper::kAvid}) {
+            SCOPED_TRACE(v.x);
+            HostOptions options;
+            options.width = 640;
+            options.height = 360;
+            options.downsampleX = {1, 2};
+            options.downsampleY = {1, 3};
+            options.wrapper = wrapper;
+            EffectInstance instance(PointEntry, options);
+            PF_ParamDef point = {};
+            point.param_type = PF_Param_POINT;
+            point.u.td.x_value = v.x;
+            point.u.td.y_value = v.y;
+            instance.Params().Add(point);
+            gPoints.clear();
+            for (int32_t command : {PF_Cmd_FRAME_SETUP, PF_Cmd_RENDER, PF_Cmd_EVENT,
+                                    PF_Cmd_USER_CHANGED_PARAM, PF_Cmd_SEQUENCE_SETUP})
+                instance.Send(command);
+            ASSERT_EQ(5u, gPoints.size());
+            for (const PointSeen& seen : gPoints) {
+                const bool scaled =
+                    seen.command == PF_Cmd_FRAME_SETUP || seen.command == PF_Cmd_RENDER;
+                EXPECT_EQ(scaled ? v.x2 : v.x, seen.x) << seen.command;
+                EXPECT_EQ(scaled ? v.y3 : v.y, seen.y) << seen.command;
+            }
+            EXPECT_EQ(v.x, instance.Params().Definition(1).u.td.x_value);
+            EXPECT_EQ(v.y, instance.Params().Definition(1).u.td.y_value);
+            // A render's check-out at another time.
+            instance.Send(PF_Cmd_RENDER);
+            PF_ParamDef out = {};
+            ASSERT_EQ(0, instance.CheckoutParam(1, 300, &out));
+            const bool avid = wrapper == HostWrapper::kAvid;
+            EXPECT_EQ(avid ? v.x2 : v.x, out.u.td.x_value);
+            EXPECT_EQ(avid ? v.y3 : v.y, out.u.td.y_value);
+            instance.CheckinParam(&out);
+        }
 }
 
 TEST(HostTimeline, FieldsOfAnOddStepAreRefused) {

@@ -115,10 +115,11 @@ EffectCase CrossedOut() {
     return c;
 }
 
-// At half resolution the 32-pixel box is drawn 16 pixels wide, crossed out.
+// At half resolution the 32-pixel box is drawn 16 pixels wide, crossed out,
+// its centre (in the layer's full-size pixels) at 10,10 of the frame.
 EffectCase HalfResolutionView() {
     EffectCase c =
-        Sampled("HalfResolutionCrossesTheBoxOut", {"View=Sample Layer", "Sample Center=10,10"}, {});
+        Sampled("HalfResolutionCrossesTheBoxOut", {"View=Sample Layer", "Sample Center=20,20"}, {});
     c.downsampleX = {1, 2};
     c.downsampleY = {1, 2};
     c.pixels = {{10, 10, Colour{255, 255, 0, 0}},

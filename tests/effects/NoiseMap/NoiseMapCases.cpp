@@ -191,15 +191,16 @@ TEST(NoiseMapReference, StringyComplementsBubbly) {
 
 // Under Avid's wrapper the host asks for fields: each field's rows start at
 // the top and advance two frame lines, so both fields are the same frame.
-// Both fill every output row; the second, half a frame later, is what stays.
+// Both fill every output row; the frame keeps the first's rows of the field
+// named and the second's, half a frame later, of the other.
 TEST(NoiseMap, FieldsSampleEveryOtherFrameLine) {
     const std::string dir = ::testing::TempDir();
     const std::string in = dir + "/noise_map_in.png";
     std::string error;
     ASSERT_TRUE(hostinput::WriteFrame(in, kWidth, kHeight, error)) << error;
-    Reference r;
-    r.fields = true;
-    r.time = 50 / 3000.0;
+    Reference first, second;
+    first.fields = second.fields = true;
+    second.time = 50 / 3000.0;
     for (const char* field : {"upper", "lower"})
         for (const char* bpc : {"8", "16"}) {
             SCOPED_TRACE(std::string(field) + " " + bpc);
@@ -219,7 +220,10 @@ TEST(NoiseMap, FieldsSampleEveryOtherFrameLine) {
                 for (int32_t x = 0; x < kWidth; ++x) {
                     const PF_Pixel& p = static_cast<const PF_Pixel*>(
                         world->data)[size_t(y) * size_t(world->rowbytes / 4) + size_t(x)];
-                    const int expected = int(std::clamp(RawValue(r, x, y), 0.0, 1.0) * 255);
+                    // The upper field is the even rows.
+                    const bool firsts = (y % 2 == 0) == (std::string(field) == "upper");
+                    const int expected =
+                        int(std::clamp(RawValue(firsts ? first : second, x, y), 0.0, 1.0) * 255);
                     wrong += p.alpha != 255 || p.red != p.green || p.green != p.blue ||
                              std::abs(int(p.red) - expected) > 1;
                 }

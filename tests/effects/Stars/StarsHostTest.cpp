@@ -5,10 +5,12 @@
 #include "HostFolder.h"
 #include "OneFrame.h"
 #include "PluginModule.h"
+#include "PngImage.h"
 #include "SupervisedEffect.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,33 @@ TEST(StarsHost, ADownsampledFrameShowsThePatternSmaller) {
     }
 }
 
+// A PNG's pixels at its own depth, row by row.
+std::vector<std::string> Rows(const std::string& png) {
+    const std::string path = ::testing::TempDir() + "/zkt_stars_rows.png";
+    std::ofstream(path, std::ios::binary) << png;
+    zkthost::PngFrame frame;
+    std::string error;
+    if (!frame.Read(path, error)) {
+        ADD_FAILURE() << error;
+        return {};
+    }
+    const PF_LayerDef* world = frame.World(frame.Bits() == 16);
+    std::vector<std::string> rows;
+    for (int32_t y = 0; y < world->height; ++y)
+        rows.emplace_back(static_cast<const char*>(world->data) + ptrdiff_t(y) * world->rowbytes,
+                          size_t(world->width) * (frame.Bits() == 16 ? 8 : 4));
+    return rows;
+}
+
+// The even rows of one frame and the odd rows of the other.
+std::vector<std::string> EvenAndOdd(const std::string& even, const std::string& odd) {
+    std::vector<std::string> rows = Rows(even);
+    const std::vector<std::string> others = Rows(odd);
+    for (size_t y = 1; y < rows.size() && y < others.size(); y += 2)
+        rows[y] = others[y];
+    return rows;
+}
+
 // Field rendering is the Avid wrapper's, which holds for the process: the
 // renders run in zkt-host.
 TEST(StarsFields, TheAvidFieldSettingChoosesTheLines) {
@@ -188,11 +217,13 @@ TEST(StarsFields, TheAvidFieldSettingChoosesTheLines) {
         EXPECT_NE(frame, upper);
         EXPECT_NE(upper, lower);
         // Outside Avid the field setting picks no lines: each field's render
-        // is a whole frame, and the second, half a frame on, is what stays.
+        // is a whole frame, of which the frame keeps that field's rows (the
+        // upper field's are the even rows), the second's half a frame on.
+        const std::string firstField = render("", "off", bpc);
         const std::string secondField = render("", "off", bpc, "--time 1550");
-        EXPECT_NE(render("", "off", bpc), secondField);
-        EXPECT_EQ(secondField, render("", "lower", bpc));
-        EXPECT_EQ(secondField, render("", "upper", bpc));
+        EXPECT_NE(firstField, secondField);
+        EXPECT_EQ(EvenAndOdd(firstField, secondField), Rows(render("", "upper", bpc)));
+        EXPECT_EQ(EvenAndOdd(secondField, firstField), Rows(render("", "lower", bpc)));
     }
 }
 
