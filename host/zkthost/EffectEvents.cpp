@@ -352,7 +352,17 @@ bool LoadPresetFile(EffectInstance& instance, const std::string& path, EventAnsw
     PrivatePresetTree tree;
     if (!tree.Made(problem))
         return false;
-    return PressPresetButton(instance, window, PresetButton::kLoad, path, answer, problem);
+    // The timeline keeps points in the layer's full-size pixels, which a
+    // shell that places them by the frame it renders (Final Cut's) writes
+    // only at full size: a draft scales them at its render.
+    HostOptions& options = instance.Options();
+    const PF_RationalScale across = options.downsampleX, down = options.downsampleY;
+    options.downsampleX = options.downsampleY = {1, 1};
+    const bool loaded =
+        PressPresetButton(instance, window, PresetButton::kLoad, path, answer, problem);
+    options.downsampleX = across;
+    options.downsampleY = down;
+    return loaded;
 }
 
 bool PushScriptedReply(const std::string& reply, std::string& error) {

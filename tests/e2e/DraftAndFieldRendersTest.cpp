@@ -157,6 +157,42 @@ TEST(DraftRenders, AnEffectsPointsComeScaledWithTheDownsampledFrame) {
         }
 }
 
+// A look's points under a draft land where its --sets' do, under every
+// host wrapper: the preset's load keeps them at full size, and the draft's
+// render scales them once.
+TEST(DraftRenders, APresetsPointsComeScaledAsItsSetsDo) {
+    ScratchFolder scratch;
+    const std::string dir = scratch.path();
+    const std::string input = WriteInput(dir + "/in.png", 96, 54);
+    const std::string look = dir + "/twirl.zkp";
+    const std::vector<std::string> sets = {"--set", "Twirl Angle=200", "--set",
+                                           "Twirl Center=30,27"};
+    std::vector<std::string> made = {"event", "ZKT Twirl", "--size", "96x54"};
+    made.insert(made.end(), sets.begin(), sets.end());
+    made.insert(made.end(), {"--reply", "file-dialog=1:" + look, "--click", "1@30,22"});
+    const HostRun saved = Host(made);
+    ASSERT_EQ(0, saved.code) << saved.err;
+    for (const std::vector<std::string>& wrapper :
+         {std::vector<std::string>{}, {"--wrapper", "fcp"}, {"--wrapper", "avx"}})
+        for (const char* downsample : {"2", "3,2"}) {
+            SCOPED_TRACE((wrapper.empty() ? std::string("no wrapper") : wrapper[1]) +
+                         ", --downsample " + downsample);
+            std::vector<std::string> args = wrapper;
+            args.insert(args.end(),
+                        {"render", "ZKT Twirl", "-i", input, "--downsample", downsample});
+            std::vector<std::string> fromLook = args, fromSets = args;
+            fromLook.insert(fromLook.end(), {"-o", dir + "/look.png", "--preset", look});
+            fromSets.insert(fromSets.end(), {"-o", dir + "/sets.png"});
+            fromSets.insert(fromSets.end(), sets.begin(), sets.end());
+            const HostRun l = Host(fromLook);
+            ASSERT_EQ(0, l.code) << l.err;
+            const HostRun s = Host(fromSets);
+            ASSERT_EQ(0, s.code) << s.err;
+            const Levels a = Read(dir + "/look.png"), b = Read(dir + "/sets.png");
+            EXPECT_TRUE(a.width == b.width && a.height == b.height && a.rgb == b.rgb);
+        }
+}
+
 // The field rows of a render, against the frame rendered at that field's
 // time: upper is rows 0, 2, 4, ..., lower rows 1, 3, 5, ...
 bool SameRows(const Levels& a, const Levels& b, int32_t first) {
