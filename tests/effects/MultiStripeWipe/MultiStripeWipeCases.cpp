@@ -8,6 +8,7 @@
 #include "HostInputFrame.h"
 #include "HostProgram.h"
 #include "PixelDepth.h"
+#include "RegistryHome.h"
 #include "ScratchFolder.h"
 
 #include <algorithm>
@@ -162,6 +163,8 @@ std::vector<PF_Pixel16> RenderFlat(const ScratchFolder& scratch, const std::stri
                                    const std::vector<std::string>& options) {
     std::string error;
     const std::string in = scratch / "flat.png", out = scratch / "out.png";
+    // A store of its own: a library folder another test set leads no twin astray.
+    const RegistryHome home;
     EXPECT_TRUE(hostinput::WriteFlatFrame(in, width, height, kFlat, error)) << error;
     std::vector<std::string> args = {
         "--plugins", ZKT_EFFECT_PLUGIN_DIR, "render", effect, "-i", in, "-o", out,
