@@ -237,16 +237,13 @@ int main(int, char** argv) {
     // that lets only others run it, with its owner.
     struct stat st;
     if (error == EACCES && stat(program.c_str(), &st) == 0) {
-        char mode[8];
-        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
         const std::string in = " (in " + zktport::ShownFolder(zktport::FolderOfFile(program)) + ")";
-        if ((st.st_mode & 0111) == 0) {
-            Tell(ZKT_HOST_PROGRAM " cannot be run: its mode is " + std::string(mode) +
+        if ((st.st_mode & 0111) == 0)
+            Tell(ZKT_HOST_PROGRAM " cannot be run: its mode is " + zktport::ModeText(st.st_mode) +
                  ": it is not executable" + in);
-            return 1;
-        }
-        Tell(ZKT_HOST_PROGRAM " cannot be run by this user (" + zktport::UserName(geteuid()) +
-             "): it belongs to " + zktport::UserName(st.st_uid) + " and its mode is " + mode + in);
+        else
+            Tell(ZKT_HOST_PROGRAM " cannot be run by this user (" + zktport::UserName(geteuid()) +
+                 "): it " + zktport::OwnerAndMode(st) + in);
         return 1;
     }
     Tell("cannot run " + program + ": " + std::strerror(error));

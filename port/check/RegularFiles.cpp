@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -119,16 +118,16 @@ std::string zktport::UserName(uid_t uid) {
     return found ? std::string(found->pw_name) : "user " + std::to_string(uid);
 }
 
+std::string zktport::OwnerAndMode(const struct stat& st) {
+    return "belongs to " + UserName(st.st_uid) + " and its mode is " + ModeText(st.st_mode);
+}
+
 namespace {
 
-// "belongs to root and its mode is 0700", of what path names.
+// The same of what path names; empty where it cannot be looked at.
 std::string Whose(const std::string& path) {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-        return std::string();
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-    return "belongs to " + zktport::UserName(st.st_uid) + " and its mode is " + mode;
+    return stat(path.c_str(), &st) == 0 ? zktport::OwnerAndMode(st) : std::string();
 }
 
 bool Denied(int error) {

@@ -474,11 +474,8 @@ bool FileReplaceable(const Target& target, std::string& why) {
     const struct stat& st = target.st;
     if (!IsFile(st, why))
         return false;
-    if (!(st.st_mode & S_IWUSR)) {
-        char mode[8];
-        std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
-        return Fail(EACCES, std::string("it is read-only: its mode is ") + mode, why);
-    }
+    if (!(st.st_mode & S_IWUSR))
+        return Fail(EACCES, "it is read-only: its mode is " + zktport::ModeText(st.st_mode), why);
     if (faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
         const int error = errno;
         if (error != EACCES || st.st_uid == geteuid())

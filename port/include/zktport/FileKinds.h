@@ -4,6 +4,7 @@
 
 #include <stddef.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #ifdef __cplusplus
@@ -67,6 +68,16 @@ std::string BrokenLinkKind(const std::string& path, int error);
 
 // The name of the user of id uid, or "user UID" where none is known.
 std::string UserName(uid_t uid);
+
+// A mode's permission bits as the words give them: "0700".
+inline std::string ModeText(mode_t mode) {
+    char text[8];
+    snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+// "belongs to root and its mode is 0700", of the file st describes.
+std::string OwnerAndMode(const struct stat& st);
 
 // Why this process's user may not open path, for the words after its name:
 // where a folder on its way may not be searched, "cannot be reached by
