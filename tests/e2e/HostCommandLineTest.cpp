@@ -239,6 +239,36 @@ TEST(HostCommandLine, APluginWithoutParametersSaysSo) {
               run.err);
 }
 
+// What in a plug-in folder an install does not put there: a test module,
+// a file of another kind beside the plug-ins, twins and libraries, a folder
+// of its own. The preset folder a user's library folder set here makes
+// (its preset menu makes "ZKT Presets 3.0 AE" below it) is the user's, and
+// may hold anything but a module.
+std::vector<std::string> NotShipped(const fs::path& folder) {
+    const std::string presets = "ZKT Presets 3.0 AE";
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        const fs::path where = entry.path().lexically_relative(folder);
+        const std::string kind = entry.path().extension().string();
+        const bool plugIn = kind == ".aex" || kind == ".ab8" || kind == ".so";
+        bool shipped;
+        if (*where.begin() == presets) {
+            char magic[4] = {};
+            std::ifstream(entry.path(), std::ios::binary).read(magic, 4);
+            shipped = entry.is_directory() || (!plugIn && std::memcmp(magic, "\177ELF", 4) != 0);
+        } else if (entry.is_directory()) {
+            shipped = where == "Lib" || where == "Lib/ZKT3BitDepthSupport";
+        } else {
+            shipped = plugIn || name == "zkt-host.bin";
+        }
+        if (!shipped || name.find("Probe") != std::string::npos)
+            found.push_back(where.string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 TEST(HostCommandLine, TheDeliverablesFolderHoldsNoTestPlugin) {
     std::ostringstream out, err;
     ASSERT_EQ(0, RunHostCommandLine({"list", ZKT_DELIVERABLE_DIR}, out, err)) << err.str();
@@ -246,24 +276,34 @@ TEST(HostCommandLine, TheDeliverablesFolderHoldsNoTestPlugin) {
     // It holds what an install ships and nothing else: the plug-ins, their
     // twins, the engines, the platform library and the host program beside
     // it; no test module.
-    const fs::path folder = ZKT_DELIVERABLE_DIR;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        const std::string where = entry.path().lexically_relative(folder).string();
-        EXPECT_EQ(std::string::npos, name.find("Probe")) << entry.path();
-        if (entry.is_directory()) {
-            EXPECT_TRUE(where == "Lib" || where == "Lib/ZKT3BitDepthSupport") << entry.path();
-            continue;
-        }
-        const std::string kind = entry.path().extension().string();
-        EXPECT_TRUE(kind == ".aex" || kind == ".ab8" || name == "libzkt3engine8.so" ||
-                    name == "libzkt3engine16.so" || name == "libzktport.so" ||
-                    name == "zkt-host.bin")
-            << entry.path();
-    }
+    EXPECT_EQ(std::vector<std::string>(), NotShipped(ZKT_DELIVERABLE_DIR));
     // The tests' own folder has them, twins below it as in a delivery.
     EXPECT_TRUE(fs::exists(kDir + "/ZKT Render Probe.aex"));
     EXPECT_TRUE(fs::exists(kDir + "/Lib/ZKT3BitDepthSupport/ZKT Render Probe.ab8"));
+
+    // Judged by what each entry is, also where a user's presets lie there.
+    const std::string module = ScratchFolder::Read(kDir + "/ZKT Render Probe.aex");
+    const struct {
+        const char* file;
+        bool module;
+        bool shipped;
+    } cases[] = {
+        {"ZKT Presets 3.0 AE/ZKT Glow/mine.zkp", false, true},
+        {"ZKT Presets 3.0 AE/ZKT Glow/readme", false, true},
+        {"ZKT Render Probe.aex", true, false},
+        {"Lib/ZKT3BitDepthSupport/ZKT Render Probe.ab8", true, false},
+        {"notes.txt", false, false},
+        {"Lib/ZKT3BitDepthSupport/old/ZKT Twirl.ab8", true, false},
+        {"ZKT Presets 3.0 AE/ZKT Glow/ZKT Twirl.aex", true, false},
+        {"ZKT Presets 3.0 AE/ZKT Glow/renamed", true, false},
+    };
+    for (const auto& c : cases) {
+        ScratchFolder scratch;
+        scratch.Write("ZKT Twirl.ab8", module);
+        scratch.Write(c.file, c.module ? module : "12");
+        const std::vector<std::string> found = NotShipped(scratch.path());
+        EXPECT_EQ(c.shipped, found.empty()) << c.file;
+    }
 }
 
 // The timeline: a render at any host time, the layers' own time step, the

@@ -129,7 +129,6 @@ EffectCase HalfResolutionView() {
     return c;
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
 EffectCase Flattened() {
     EffectCase c = Sampled(
         "ProfilesSurviveAFlatten", {"Sample Center=20,20"},
@@ -140,7 +139,6 @@ EffectCase Flattened() {
     c.changesBeforeFrame = {"Lock Sample=1"};
     return c;
 }
-#endif
 
 // Each supervision pass asks whether the sample's controls changed since the
 // state the previous pass kept, in the order Sample Layer, Frame #, Size,
@@ -197,10 +195,7 @@ const EffectCase kCases[] = {
     SampleCheckedOutAtItsFrame(),
     CrossedOut(),
     HalfResolutionView(),
-#if !defined(__SANITIZE_ADDRESS__)
-    // Under the leak checker a flatten leaks the effect's record (to be mended).
     Flattened(),
-#endif
     ChangedSinceThePreviousPass(),
 };
 

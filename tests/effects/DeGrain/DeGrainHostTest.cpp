@@ -202,9 +202,6 @@ std::vector<unsigned char> WithProfiles(std::vector<unsigned char> flat) {
 }
 
 TEST(DeGrainSequence, FreshInstanceFlattensTheDefaultProfiles) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a flatten leaks the effect's record under the leak checker (to be mended)";
-#endif
     RegistryHome home;
     Instance g(kAex, true);
     const std::vector<unsigned char> flat = g.Flatten();
@@ -215,9 +212,6 @@ TEST(DeGrainSequence, FreshInstanceFlattensTheDefaultProfiles) {
 }
 
 TEST(DeGrainSequence, FlattenAndReSetupKeepTheProfilesBitForBit) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a flatten leaks the effect's record under the leak checker (to be mended)";
-#endif
     RegistryHome home;
     for (const std::string& file : {kAex, kAb8}) {
         Instance g(file, file == kAex);
@@ -230,9 +224,6 @@ TEST(DeGrainSequence, FlattenAndReSetupKeepTheProfilesBitForBit) {
 // Profiles the 16-bit instance holds filter its 8-bit frames (rendered by
 // the twin) as the twin alone filters with them.
 TEST(DeGrainSequence, TheTwinFiltersWithTheSameProfiles) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a flatten leaks the effect's record under the leak checker (to be mended)";
-#endif
     RegistryHome home;
     const std::vector<std::string> settings = {"Lock Sample=1", "Filter Strength=60",
                                                "Edge Padding=8"};

@@ -99,7 +99,6 @@ EffectCase CrossedOut() {
     return c;
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
 EffectCase Flattened() {
     EffectCase c = Sampled("GrainSurvivesAFlatten", Grain({"Sample Center=20,20"}),
                            {{Grain({"Sample Center=20,20"}), 0, false},
@@ -110,7 +109,6 @@ EffectCase Flattened() {
     c.changesBeforeFrame = {"Lock Sample=1"};
     return c;
 }
-#endif
 
 EffectCase HalfResolution() {
     EffectCase c = Sampled("HalfResolutionRendersStoredGrain", Grain({"Sample Center=20,20"}),
@@ -150,10 +148,7 @@ const EffectCase kCases[] = {
             {{Grain({"Sample Center=5,5", "Lock Sample=1"}), 0, false}}),
     SampleCheckedOutAtItsFrame(),
     CrossedOut(),
-#if !defined(__SANITIZE_ADDRESS__)
-    // Under the leak checker a flatten leaks the effect's record (to be mended).
     Flattened(),
-#endif
     HalfResolution(),
     [] {
         // Locked, the moved sample keeps the grain measured before.

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -140,9 +141,6 @@ std::vector<unsigned char> WithGrain(const std::vector<unsigned char>& fresh,
 }
 
 TEST(MatchGrainGrainData, FreshInstanceFlattensAnEmptyNameAndFlatRecords) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a flatten leaks the effect's record under the leak checker (to be mended)";
-#endif
     RegistryHome home;
     Grained g(kAex, true);
     const std::vector<unsigned char> flat = g.Flatten();
@@ -154,9 +152,6 @@ TEST(MatchGrainGrainData, FreshInstanceFlattensAnEmptyNameAndFlatRecords) {
 }
 
 TEST(MatchGrainGrainData, FlattenAndReSetupKeepNameAndRecordsBitForBit) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a flatten leaks the effect's record under the leak checker (to be mended)";
-#endif
     RegistryHome home;
     for (const std::string& file : {kAex, kAb8}) {
         Grained g(file, file == kAex);
@@ -178,9 +173,6 @@ TEST(MatchGrainGrainData, FlattenAndReSetupKeepNameAndRecordsBitForBit) {
 // file's 8-bit frames go to its twin, and the twin loaded itself draws the
 // same grain from the same records.
 TEST(MatchGrainGrainData, TheTwinRendersTheSameGrain) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a flatten leaks the effect's record under the leak checker (to be mended)";
-#endif
     RegistryHome home;
     const std::vector<std::string> settings = {"View=Generated Grain", "Grain=RGB",
                                                "Random Seed=9"};
@@ -202,9 +194,6 @@ TEST(MatchGrainGrainData, TheTwinRendersTheSameGrain) {
 // Records of zeros give a flat plane and NaN records a plane of NaN: both
 // write the mid level, with and without "Match Contrast".
 TEST(MatchGrainGrainData, FlatAndNaNRecordsWriteTheMidLevel) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a flatten leaks the effect's record under the leak checker (to be mended)";
-#endif
     RegistryHome home;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (bool deep : {false, true})
@@ -298,8 +287,18 @@ std::string Event(const RegistryHome& home, const std::string& arguments, int co
 constexpr char kSave[] = "--click 2@30,24";
 constexpr char kLoad[] = "--click 2@10,24";
 
+// Every path below the folder.
+std::set<std::string> Entries(const std::string& folder) {
+    std::set<std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        entries.insert(entry.path().string());
+    return entries;
+}
+
 TEST(MatchGrainGrainData, GrainPresetFiles) {
     RegistryHome home;
+    // The saves go below the user's home, not into the plug-in folder.
+    const std::set<std::string> plugIns = Entries(kDir);
     const std::string folder = home.path() + "/ZKT Presets 3.0 AE/ZKT Match Grain/";
     Event(home, std::string("--reply file-dialog=1:Fine.zgs ") + kSave);
     const std::string file = ReadAll(folder + "Fine.zgs");
@@ -307,7 +306,7 @@ TEST(MatchGrainGrainData, GrainPresetFiles) {
     const char head[12] = {0x7A, 0x6B, 0x74, 0x47, 0, 0, 0, 1, 0, 0, 0, 1};
     EXPECT_EQ(0, std::memcmp(head, file.data(), 12));
     EXPECT_EQ(std::string(8096 - 3084, '\0'), file.substr(3084));
-    EXPECT_FALSE(fs::exists(kDir + "/ZKT Presets 3.0 AE"));
+    EXPECT_EQ(plugIns, Entries(kDir));
 
     const std::string released = "release 2@10,24: status 0";
     const std::string locked = "changed 9 \"Lock Sample\"";
