@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -80,11 +81,46 @@ SInt32 PixelsToPreset(PF_Fixed pixels, SInt32 side) {
     return TruncToInt(static_cast<double>(p) / side * 1000.0 * 65536.0 + 0.5);
 }
 
+// The least 16.16 value that saves to stored or above, one past the
+// largest when none does. A save never falls as the point grows.
+int64_t FirstSavingTo(int64_t stored, SInt32 side) {
+    int64_t low = std::numeric_limits<SInt32>::min();
+    int64_t high = int64_t(std::numeric_limits<SInt32>::max()) + 1;
+    while (low < high) {
+        const int64_t mid = low + (high - low) / 2;
+        if (PixelsToPreset(static_cast<PF_Fixed>(mid), side) >= stored)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return low;
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a / b - (a % b != 0 && (a < 0) != (b < 0));
+}
+
+// Applying takes a point the record is the save of, so that the point
+// saved comes back and saves again to the same record: the formula alone
+// may land beside it. Of those points a whole pixel where there is one,
+// else the one nearest the formula's; a record no point saves to (another
+// host's) takes the formula's.
 PF_Fixed PresetToPixels(SInt32 stored, SInt32 side) {
     if (side <= 0)
         return 0;
-    const float p = static_cast<float>(stored / 65536.0);
-    return TruncToInt(static_cast<double>(p) / 1000.0 * side * 65536.0 + 0.5);
+    const double formula = stored / 65536.0 / 1000.0 * side * 65536.0;
+    const int64_t first = FirstSavingTo(stored, side);
+    const int64_t last = FirstSavingTo(int64_t(stored) + 1, side) - 1;
+    if (first > last)
+        return TruncToInt(formula + 0.5);
+    const int64_t wholeFirst = -FloorDiv(-first, 65536);
+    const int64_t wholeLast = FloorDiv(last, 65536);
+    if (wholeFirst <= wholeLast) {
+        const auto near = static_cast<int64_t>(std::floor(formula / 65536.0 + 0.5));
+        return static_cast<PF_Fixed>(std::clamp(near, wholeFirst, wholeLast) * 65536);
+    }
+    const auto near = static_cast<int64_t>(std::floor(formula + 0.5));
+    return static_cast<PF_Fixed>(std::clamp(near, first, last));
 }
 
 // What a load took otherwise than the file holds is told as a warning: the

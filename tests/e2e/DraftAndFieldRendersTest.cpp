@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -159,38 +160,51 @@ TEST(DraftRenders, AnEffectsPointsComeScaledWithTheDownsampledFrame) {
 
 // A look's points under a draft land where its --sets' do, under every
 // host wrapper: the preset's load keeps them at full size, and the draft's
-// render scales them once.
+// render scales them once. 101 of 384 and 131 of 216 lie between two values
+// the thousandths hold, and come back as the whole pixels saved.
 TEST(DraftRenders, APresetsPointsComeScaledAsItsSetsDo) {
     ScratchFolder scratch;
     const std::string dir = scratch.path();
-    const std::string input = WriteInput(dir + "/in.png", 96, 54);
-    const std::string look = dir + "/twirl.zkp";
-    const std::vector<std::string> sets = {"--set", "Twirl Angle=200", "--set",
-                                           "Twirl Center=30,27"};
-    std::vector<std::string> made = {"event", "ZKT Twirl", "--size", "96x54"};
-    made.insert(made.end(), sets.begin(), sets.end());
-    made.insert(made.end(), {"--reply", "file-dialog=1:" + look, "--click", "1@30,22"});
-    const HostRun saved = Host(made);
-    ASSERT_EQ(0, saved.code) << saved.err;
-    for (const std::vector<std::string>& wrapper :
-         {std::vector<std::string>{}, {"--wrapper", "fcp"}, {"--wrapper", "avx"}})
-        for (const char* downsample : {"2", "3,2"}) {
-            SCOPED_TRACE((wrapper.empty() ? std::string("no wrapper") : wrapper[1]) +
-                         ", --downsample " + downsample);
-            std::vector<std::string> args = wrapper;
-            args.insert(args.end(),
-                        {"render", "ZKT Twirl", "-i", input, "--downsample", downsample});
-            std::vector<std::string> fromLook = args, fromSets = args;
-            fromLook.insert(fromLook.end(), {"-o", dir + "/look.png", "--preset", look});
-            fromSets.insert(fromSets.end(), {"-o", dir + "/sets.png"});
-            fromSets.insert(fromSets.end(), sets.begin(), sets.end());
-            const HostRun l = Host(fromLook);
-            ASSERT_EQ(0, l.code) << l.err;
-            const HostRun s = Host(fromSets);
-            ASSERT_EQ(0, s.code) << s.err;
-            const Levels a = Read(dir + "/look.png"), b = Read(dir + "/sets.png");
-            EXPECT_TRUE(a.width == b.width && a.height == b.height && a.rgb == b.rgb);
-        }
+    const struct {
+        int32_t width, height;
+        const char* size;
+        const char* centre;
+    } shots[] = {{96, 54, "96x54", "Twirl Center=30,27"},
+                 {384, 216, "384x216", "Twirl Center=101,131"}};
+    for (const auto& shot : shots) {
+        SCOPED_TRACE(shot.size);
+        // A busy picture, in which the least shift of the centre shows.
+        const std::string input = dir + "/in.png";
+        std::string error;
+        ASSERT_TRUE(hostinput::WriteFrame(input, shot.width, shot.height, error)) << error;
+        const std::string look = dir + "/twirl.zkp";
+        std::remove(look.c_str());
+        const std::vector<std::string> sets = {"--set", "Twirl Angle=200", "--set", shot.centre};
+        std::vector<std::string> made = {"event", "ZKT Twirl", "--size", shot.size};
+        made.insert(made.end(), sets.begin(), sets.end());
+        made.insert(made.end(), {"--reply", "file-dialog=1:" + look, "--click", "1@30,22"});
+        const HostRun saved = Host(made);
+        ASSERT_EQ(0, saved.code) << saved.err;
+        for (const std::vector<std::string>& wrapper :
+             {std::vector<std::string>{}, {"--wrapper", "fcp"}, {"--wrapper", "avx"}})
+            for (const char* downsample : {"2", "3,2"}) {
+                SCOPED_TRACE((wrapper.empty() ? std::string("no wrapper") : wrapper[1]) +
+                             ", --downsample " + downsample);
+                std::vector<std::string> args = wrapper;
+                args.insert(args.end(),
+                            {"render", "ZKT Twirl", "-i", input, "--downsample", downsample});
+                std::vector<std::string> fromLook = args, fromSets = args;
+                fromLook.insert(fromLook.end(), {"-o", dir + "/look.png", "--preset", look});
+                fromSets.insert(fromSets.end(), {"-o", dir + "/sets.png"});
+                fromSets.insert(fromSets.end(), sets.begin(), sets.end());
+                const HostRun l = Host(fromLook);
+                ASSERT_EQ(0, l.code) << l.err;
+                const HostRun s = Host(fromSets);
+                ASSERT_EQ(0, s.code) << s.err;
+                const Levels a = Read(dir + "/look.png"), b = Read(dir + "/sets.png");
+                EXPECT_TRUE(a.width == b.width && a.height == b.height && a.rgb == b.rgb);
+            }
+    }
 }
 
 // The field rows of a render, against the frame rendered at that field's

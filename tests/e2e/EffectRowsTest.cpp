@@ -261,12 +261,9 @@ bool ReadPreset(const std::string& b, PresetFile& out) {
     return true;
 }
 
-// Empty when the preset saved again holds what the first held. A point is
-// stored in thousandths of the layer's side, rounded toward zero both ways,
-// so a negative position may come back a fraction of a thousandth off: its
-// two words may differ by less than one thousandth (65536).
-std::string SameSettings(const std::string& first, const std::string& again,
-                         const std::vector<uint32_t>& points) {
+// Empty when the preset saved again holds what the first held, byte for
+// byte: a point applied from its record saves to that record again.
+std::string SameSettings(const std::string& first, const std::string& again) {
     if (first == again)
         return std::string();
     PresetFile a, b;
@@ -275,20 +272,9 @@ std::string SameSettings(const std::string& first, const std::string& again,
     if (a.head != b.head || a.records.size() != b.records.size())
         return "the presets' heads differ; ";
     std::string e;
-    for (size_t i = 0; i < a.records.size(); ++i) {
-        const auto& [id, bytes] = a.records[i];
-        if (b.records[i] == a.records[i])
-            continue;
-        bool near = b.records[i].first == id &&
-                    std::find(points.begin(), points.end(), id) != points.end() &&
-                    bytes.substr(0, 4) == b.records[i].second.substr(0, 4) &&
-                    bytes.substr(12) == b.records[i].second.substr(12);
-        for (size_t w = 4; near && w < 12; w += 4)
-            near = std::abs(int64_t(int32_t(Be32(bytes, w))) -
-                            int32_t(Be32(b.records[i].second, w))) < 65536;
-        if (!near)
-            e += "record of ID " + std::to_string(id) + " differs; ";
-    }
+    for (size_t i = 0; i < a.records.size(); ++i)
+        if (b.records[i] != a.records[i])
+            e += "record of ID " + std::to_string(a.records[i].first) + " differs; ";
     return e;
 }
 
@@ -349,10 +335,6 @@ std::string DriveRows(const Build& b, const std::string& home) {
     std::string error;
     const std::vector<Param> params = ParseParams(ScratchFolder::Read(listed));
     const std::vector<Row> rows = PresetRows(params, error);
-    std::vector<uint32_t> points;
-    for (const Param& p : params)
-        if (p.type == "point")
-            points.push_back(p.id);
     if (rows.empty() || rows.front().index != 1)
         error += "no header row; ";
     if (!error.empty())
@@ -392,9 +374,9 @@ std::string DriveRows(const Build& b, const std::string& home) {
         if (saved.empty())
             e += "nothing saved in " + folder + "; ";
         e += Has(step[kLoaded], changed);
-        e += SameSettings(saved, ScratchFolder::Read(folder + tag + "l.zkp"), points);
+        e += SameSettings(saved, ScratchFolder::Read(folder + tag + "l.zkp"));
         e += Has(step[kMenuLoaded], changed);
-        e += SameSettings(saved, ScratchFolder::Read(folder + tag + "m.zkp"), points);
+        e += SameSettings(saved, ScratchFolder::Read(folder + tag + "m.zkp"));
         e += Has(step[kMenuPast], "changed", false);
         const std::string manual = folderOf(r.kind);
         e += Has(step[kHelped], "; shell open " + home + "/Documentation/" + manual + ".pdf");

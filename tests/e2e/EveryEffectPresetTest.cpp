@@ -385,10 +385,9 @@ TEST(SharedPresets, ALightRayPresetLoadsWholeIntoAnotherLightRayEffectOnly) {
 
 namespace {
 
-// A preset keeps each point in thousandths of the layer it was saved on.
-// These points are whole pixels that the thousandths of each size below
-// hold exactly (X a multiple of 3, Y of 27), so that the look applies them
-// where the --sets put them.
+// A preset keeps each point in thousandths of the layer it was saved on,
+// and a whole pixel saved there comes back as itself, so that the look
+// applies its points where the --sets put them.
 struct Shot {
     const char* size;
     int32_t width, height;
@@ -411,6 +410,54 @@ HostRun MakeLook(const std::string& effect, const char* size, const std::vector<
     return HostIn(kFolder, words);
 }
 
+// The shot's frame in scratch, and a look made at its size.
+std::string ShotFrame(const ScratchFolder& scratch, const Shot& shot) {
+    const std::string in = scratch / "shot.png";
+    std::string error;
+    EXPECT_TRUE(hostinput::WriteFrame(in, shot.width, shot.height, error)) << error;
+    return in;
+}
+::testing::AssertionResult MakeShotLook(const ScratchFolder& scratch, const Shot& shot,
+                                        const char* effect, const std::vector<std::string>& sets,
+                                        std::string& path) {
+    path = scratch / "look.zkp";
+    fs::remove(path);
+    const HostRun made = MakeLook(effect, shot.size, sets, path);
+    if (made.code != 0)
+        return ::testing::AssertionFailure() << "event exit " << made.code << ": " << made.err;
+    return ::testing::AssertionSuccess();
+}
+
+// The look at path rendered on the shot in, and its --sets: whether the
+// frames are one. wrapper comes before the command, options after it.
+::testing::AssertionResult RendersAsItsSets(const std::string& effect,
+                                            const std::vector<std::string>& sets,
+                                            const std::string& path, const std::string& in,
+                                            const ScratchFolder& scratch, const char* bpc,
+                                            const std::vector<std::string>& wrapper = {},
+                                            const std::vector<std::string>& options = {}) {
+    auto render = [&](const std::string& out, const std::vector<std::string>& what) {
+        std::vector<std::string> words = wrapper;
+        words.insert(words.end(), {"render", effect, "-i", in, "-o", out, "--bpc", bpc});
+        words.insert(words.end(), options.begin(), options.end());
+        words.insert(words.end(), what.begin(), what.end());
+        return HostIn(kFolder, words);
+    };
+    std::vector<std::string> given;
+    for (const std::string& set : sets)
+        given.insert(given.end(), {"--set", set});
+    const HostRun bySet = render(scratch / "set.png", given);
+    const HostRun byPreset = render(scratch / "preset.png", {"--preset", path});
+    if (bySet.code != 0 || byPreset.code != 0)
+        return ::testing::AssertionFailure() << "exit " << bySet.code << " and " << byPreset.code
+                                             << ": " << bySet.err << byPreset.err;
+    // Not the frames' bytes in a failure: a diff of frames this large takes
+    // more memory than a machine has.
+    if (Bytes(scratch / "set.png") != Bytes(scratch / "preset.png"))
+        return ::testing::AssertionFailure() << "the look renders otherwise than its --sets";
+    return ::testing::AssertionSuccess();
+}
+
 TEST(ShotLooks, ALookMadeAtTheShotsSizeRendersThereAsItsSets) {
     const ScratchFolder scratch;
     const struct {
@@ -427,30 +474,85 @@ TEST(ShotLooks, ALookMadeAtTheShotsSizeRendersThereAsItsSets) {
     };
     for (const Shot& shot : kShots) {
         SCOPED_TRACE(shot.size);
-        const std::string in = scratch / "shot.png";
-        std::string error;
-        ASSERT_TRUE(hostinput::WriteFrame(in, shot.width, shot.height, error)) << error;
+        const std::string in = ShotFrame(scratch, shot);
         for (const auto& look : looks) {
             SCOPED_TRACE(look.effect);
-            const std::string preset = scratch / "look.zkp";
-            fs::remove(preset);
-            const HostRun made = MakeLook(look.effect, shot.size, look.sets, preset);
-            ASSERT_EQ(0, made.code) << made.err;
-            std::vector<std::string> given = {"render", look.effect,         "-i",    in,
-                                              "-o",     scratch / "set.png", "--bpc", shot.bpc};
-            for (const std::string& set : look.sets)
-                given.insert(given.end(), {"--set", set});
-            const HostRun bySet = HostIn(kFolder, given);
-            const HostRun byPreset =
-                HostIn(kFolder, {"render", look.effect, "-i", in, "-o", scratch / "preset.png",
-                                 "--bpc", shot.bpc, "--preset", preset});
-            ASSERT_EQ(0, bySet.code) << bySet.err;
-            ASSERT_EQ(0, byPreset.code) << byPreset.err;
-            // Not the frames' bytes in a failure: a diff of frames this large takes
-            // more memory than a machine has.
-            EXPECT_TRUE(Bytes(scratch / "set.png") == Bytes(scratch / "preset.png"))
-                << "the look renders otherwise than its --sets";
+            std::string preset;
+            ASSERT_TRUE(MakeShotLook(scratch, shot, look.effect, look.sets, preset));
+            EXPECT_TRUE(RendersAsItsSets(look.effect, look.sets, preset, in, scratch, shot.bpc));
         }
+    }
+}
+
+// Crop and region corners at whole pixels that lie between two values the
+// thousandths hold (211 and 602 of 720, 535 and 1498 of 1920, 109 and 1000
+// of 1080), whose looks render as their --sets at both depths, under a
+// draft and under each host wrapper. DVE Basic's look sets Source Opaque
+// on, as Avid's wrapper starts it: a look holds every value, defaults too.
+TEST(ShotLooks, ACropOrRegionLookRendersAsItsSetsUnderADraftAndTheWrappers) {
+    const ScratchFolder scratch;
+    const struct {
+        const char* effect;
+        std::vector<std::string> sets[2]; // at each shot's size
+    } looks[] = {
+        {"ZKT DVE Basic",
+         {{"Source Opaque=1", "Crop Top-Left=400,211", "Crop Bot-Right=900,602"},
+          {"Source Opaque=1", "Crop Top-Left=535,109", "Crop Bot-Right=1498,1000"}}},
+        {"ZKT Linear Color Key",
+         {{"Region Top-Left=400,211", "Region Bot-Right=900,602"},
+          {"Region Top-Left=535,109", "Region Bot-Right=1498,1000"}}},
+    };
+    const struct Way {
+        std::vector<std::string> wrapper, options;
+        bool shotsDepth; // at the shot's depth, else at the other
+    } ways[] = {
+        {{}, {}, true},
+        {{}, {}, false},
+        {{}, {"--downsample", "2"}, true},
+        {{"--wrapper", "avx"}, {}, false},
+        {{"--wrapper", "fcp"}, {}, true},
+    };
+    for (size_t s = 0; s < std::size(kShots); ++s) {
+        const Shot& shot = kShots[s];
+        SCOPED_TRACE(shot.size);
+        const std::string in = ShotFrame(scratch, shot);
+        for (const auto& look : looks) {
+            SCOPED_TRACE(look.effect);
+            std::string preset;
+            ASSERT_TRUE(MakeShotLook(scratch, shot, look.effect, look.sets[s], preset));
+            for (const Way& way : ways) {
+                const char* bpc = way.shotsDepth == (std::string(shot.bpc) == "8") ? "8" : "16";
+                SCOPED_TRACE((way.wrapper.empty() ? "" : way.wrapper[1] + " ") +
+                             (way.options.empty() ? "" : "draft ") + bpc + " bits");
+                EXPECT_TRUE(RendersAsItsSets(look.effect, look.sets[s], preset, in, scratch, bpc,
+                                             way.wrapper, way.options));
+            }
+        }
+    }
+}
+
+// A look loaded and saved again at its own size with no edit writes the
+// bytes it loaded, for whole pixels and for points between them: the load
+// takes a point that saves to the record the file holds.
+TEST(ShotLooks, ALookLoadedAndSavedAgainKeepsItsBytes) {
+    const ScratchFolder scratch;
+    for (const Shot& shot : kShots) {
+        SCOPED_TRACE(shot.size);
+        const std::string a = scratch / "a.zkp", b = scratch / "b.zkp";
+        fs::remove(a);
+        fs::remove(b);
+        const HostRun made = MakeLook(
+            "ZKT DVE Basic", shot.size,
+            {"Crop Top-Left=859,541", "Crop Bot-Right=1001.3,700.71", "Position XY=211.5,109.25"},
+            a);
+        ASSERT_EQ(0, made.code) << made.err;
+        const HostRun again =
+            HostIn(kFolder,
+                   {"event", "ZKT DVE Basic", "--size", shot.size, "--reply", "file-dialog=1:" + a,
+                    "--click", "1@10,22", "--reply", "file-dialog=1:" + b, "--click", "1@30,22"});
+        ASSERT_EQ(0, again.code) << again.err;
+        EXPECT_EQ("", Contains(again.out, "changed 20 \"Crop Top-Left\""));
+        EXPECT_EQ(Bytes(a), Bytes(b));
     }
 }
 

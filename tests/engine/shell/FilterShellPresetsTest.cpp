@@ -24,11 +24,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -265,6 +269,44 @@ protected:
         gHook = nullptr;
     }
     PF_ParamDef& Param(int i) { return host->Params().Definition(i); }
+    // On a square layer of the side, with the point of row 2: each point
+    // saved, and the record it saved to applied back.
+    struct RoundTrip {
+        SInt32 storedX, storedY;
+        PF_Fixed x, y;
+    };
+    std::vector<RoundTrip> SaveAndApply(SInt32 side,
+                                        const std::vector<std::pair<PF_Fixed, PF_Fixed>>& points) {
+        host->Options().width = host->Options().height = side;
+        std::vector<RoundTrip> trips;
+        Inside([&](PresetEffect& shell) {
+            PF_ParamDef& def = *shell.GetParams()[2];
+            for (const auto& [x, y] : points) {
+                def.u.td.x_value = x;
+                def.u.td.y_value = y;
+                shell.CopyAEParametersToPreset();
+                const aecontrol record = shell.GetPresetData()->GetControlList()[0];
+                shell.CopyOnePresetParameterToAE(2, record);
+                trips.push_back({record.value, record.pointY, def.u.td.x_value, def.u.td.y_value});
+            }
+        });
+        return trips;
+    }
+    // The points records of X (Y alike) apply as on a square layer of the side.
+    std::vector<PF_Fixed> Apply(SInt32 side, const std::vector<SInt32>& stored) {
+        host->Options().width = host->Options().height = side;
+        std::vector<PF_Fixed> points;
+        Inside([&](PresetEffect& shell) {
+            shell.CopyAEParametersToPreset();
+            for (SInt32 value : stored) {
+                aecontrol record = Value(7, value);
+                record.pointY = value;
+                shell.CopyOnePresetParameterToAE(2, record);
+                points.push_back(shell.GetParams()[2]->u.td.x_value);
+            }
+        });
+        return points;
+    }
 
     RegistryHome home;
     std::string folder;
@@ -357,6 +399,155 @@ TEST_F(FilterShellPresets, PointsAreKeptAsThousandthsOfTheLayer) {
     EXPECT_EQ(0, records[0].value);
     EXPECT_EQ(0, records[0].pointY);
     EXPECT_EQ(0, gAfter[2].u.td.x_value);
+}
+
+// The save as the preset's form has it: x / 65536 in single precision, over
+// the side, in thousandths, 16.16, plus one half and cut toward zero (held
+// to 32 bits).
+SInt32 SavedThousandths(SInt32 pixels, SInt32 side) {
+    const double x = static_cast<float>(pixels / 65536.0);
+    const double stored = std::trunc(x / side * 1000.0 * 65536.0 + 0.5);
+    return SInt32(std::clamp(stored, -2147483648.0, 2147483647.0));
+}
+
+// The formula's point for a record, in double precision and 16.16 units.
+double FormulaPoint(SInt32 stored, SInt32 side) {
+    return stored / 65536.0 / 1000.0 * side * 65536.0;
+}
+
+// What a record should apply as, by a scan of the points about the
+// formula's that save to it: a whole pixel among them, else the one nearest
+// the formula's (the higher of two as near), else the formula's own.
+SInt32 ExpectedPoint(SInt32 stored, SInt32 side) {
+    const double formula = FormulaPoint(stored, side);
+    const int64_t around = int64_t(std::llround(formula));
+    // Wide enough for the single-precision step of any point a side holds.
+    constexpr int64_t kReach = 1024;
+    std::vector<int64_t> saving;
+    for (int64_t v = around - kReach; v <= around + kReach; ++v)
+        if (v >= INT32_MIN && v <= INT32_MAX && SavedThousandths(SInt32(v), side) == stored)
+            saving.push_back(v);
+    EXPECT_TRUE(saving.empty() ||
+                (saving.front() > around - kReach && saving.back() < around + kReach))
+        << stored << " of " << side;
+    if (saving.empty())
+        return SInt32(std::clamp(std::trunc(formula + 0.5), -2147483648.0, 2147483647.0));
+    for (int64_t v : saving)
+        if (v % 65536 == 0)
+            return SInt32(v);
+    int64_t best = saving.front();
+    for (int64_t v : saving)
+        if (std::fabs(double(v) - formula) <= std::fabs(double(best) - formula))
+            best = v;
+    return SInt32(best);
+}
+
+// Sides of the sizes shots come in, and the odd and the largest.
+const SInt32 kSides[] = {5, 7, 576, 720, 858, 1000, 1080, 1280, 1920, 2160, 3840, 30000};
+
+// Every whole pixel of a side comes back as itself (a sample of the
+// largest side), as do whole pixels off the layer, each saved as the
+// preset's form has it.
+TEST_F(FilterShellPresets, WholePixelsComeBackAsThemselvesAtEverySide) {
+    Start({{kLayer, 0}, {kHeader, 1}, {kPoint, 7}});
+    for (SInt32 side : kSides) {
+        SCOPED_TRACE(side);
+        std::vector<SInt32> pixels;
+        const SInt32 step = side > 4000 ? 7 : 1;
+        for (SInt32 n = 0; n <= side; n += step)
+            pixels.push_back(n);
+        for (SInt32 n : {-side, -1, side + 1, 2 * side, 32 * side, -32 * side})
+            if (std::abs(n) < 32768)
+                pixels.push_back(n);
+        std::vector<std::pair<PF_Fixed, PF_Fixed>> points;
+        // Y runs the other way across the layer.
+        for (SInt32 n : pixels)
+            points.emplace_back(n * 65536, (n >= 0 && n <= side ? side - n : n) * 65536);
+        const std::vector<RoundTrip> trips = SaveAndApply(side, points);
+        ASSERT_EQ(points.size(), trips.size());
+        int wrong = 0;
+        for (size_t i = 0; i < trips.size() && wrong < 5; ++i) {
+            const RoundTrip& t = trips[i];
+            const bool right = t.storedX == SavedThousandths(points[i].first, side) &&
+                               t.storedY == SavedThousandths(points[i].second, side) &&
+                               t.x == points[i].first && t.y == points[i].second;
+            wrong += !right;
+            EXPECT_TRUE(right) << points[i].first / 65536 << "," << points[i].second / 65536
+                               << " saved as " << t.storedX << "," << t.storedY << " came back as "
+                               << t.x / 65536.0 << "," << t.y / 65536.0;
+        }
+    }
+}
+
+// A point saved and applied back is one that saves to the same record, so
+// a look loaded and saved again keeps its bytes: of the points that save
+// alike, a whole pixel where there is one, else the one nearest the
+// formula's. A record no point saves to (another host's) applies as the
+// formula gives it; any record applies within what its thousandths hold.
+TEST_F(FilterShellPresets, AnAppliedPointSavesAgainToItsRecord) {
+    Start({{kLayer, 0}, {kHeader, 1}, {kPoint, 7}});
+    std::mt19937 draw(24);
+    for (SInt32 side : kSides) {
+        SCOPED_TRACE(side);
+        // Points from a side before the layer to one past it, in 65536ths.
+        const int64_t reach = std::min<int64_t>(int64_t(side) * 2 * 65536, INT32_MAX);
+        std::uniform_int_distribution<int64_t> point(-int64_t(side) * 65536, reach);
+        std::vector<std::pair<PF_Fixed, PF_Fixed>> points;
+        for (int i = 0; i < 300; ++i)
+            points.emplace_back(PF_Fixed(point(draw)), PF_Fixed(point(draw)));
+        const std::vector<RoundTrip> trips = SaveAndApply(side, points);
+        ASSERT_EQ(points.size(), trips.size());
+        std::vector<std::pair<PF_Fixed, PF_Fixed>> applied;
+        for (size_t i = 0; i < trips.size(); ++i) {
+            const RoundTrip& t = trips[i];
+            ASSERT_EQ(SavedThousandths(points[i].first, side), t.storedX) << points[i].first;
+            ASSERT_EQ(ExpectedPoint(t.storedX, side), t.x) << t.storedX;
+            ASSERT_EQ(ExpectedPoint(t.storedY, side), t.y) << t.storedY;
+            applied.emplace_back(t.x, t.y);
+        }
+        // Saved again, each applied point writes its record's bytes.
+        const std::vector<RoundTrip> again = SaveAndApply(side, applied);
+        ASSERT_EQ(trips.size(), again.size());
+        for (size_t i = 0; i < again.size(); ++i) {
+            EXPECT_EQ(trips[i].storedX, again[i].storedX);
+            EXPECT_EQ(trips[i].storedY, again[i].storedY);
+            EXPECT_EQ(trips[i].x, again[i].x);
+        }
+
+        // Records from -1000 to 2000 thousandths (as far as 16.16 pixels
+        // reach), most of which no point of a small side saves to.
+        const auto held = SInt32(std::min(2000.0, 32767.0 / side * 1000.0) * 65536);
+        std::uniform_int_distribution<SInt32> thousandths(-held / 2, held);
+        std::vector<SInt32> records;
+        for (int i = 0; i < 300; ++i)
+            records.push_back(thousandths(draw));
+        const std::vector<PF_Fixed> taken = Apply(side, records);
+        ASSERT_EQ(records.size(), taken.size());
+        for (size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(ExpectedPoint(records[i], side), taken[i]) << records[i];
+            // Within one and a half of the record's units (a save cuts a
+            // negative point toward zero), a unit being side / 1000 65536ths,
+            // and half of single precision's step at 32768 pixels.
+            EXPECT_LE(std::fabs(taken[i] - FormulaPoint(records[i], side)),
+                      1.5 * side / 1000.0 + 65.0)
+                << records[i];
+        }
+    }
+    // Records at the ends of 32 bits: the saves of every point that far
+    // off a side of 5 (the nearest whole pixel to the formula's 163.84),
+    // and past every save of a side of 30000, held.
+    const struct {
+        SInt32 side, stored;
+        PF_Fixed applied;
+    } ends[] = {{5, INT32_MAX, 164 * 65536},
+                {5, INT32_MIN, -164 * 65536},
+                {30000, INT32_MAX, INT32_MAX},
+                {30000, INT32_MIN, INT32_MIN},
+                {5, 0, 0},
+                {30000, 0, 0}};
+    for (const auto& e : ends)
+        EXPECT_EQ(std::vector<PF_Fixed>{e.applied}, Apply(e.side, {e.stored}))
+            << e.stored << " of " << e.side;
 }
 
 TEST_F(FilterShellPresets, ApplyingFlagsOnlyTheValuesThatChange) {
