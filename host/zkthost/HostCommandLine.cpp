@@ -427,6 +427,12 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         err << "zkt-host: the OpenGL options cannot be added to the user options: "
             << zktport::ShownText(why) << "\n";
     const std::string& command = settings.words[0];
+    // A look made or an effect listed as if under a wrapper would not be.
+    if (settings.wrapper != HostWrapper::kNone &&
+        (command == "list" || command == "event" || command == "dialog")) {
+        err << "zkt-host: --wrapper applies to params, render and about, not " << command << "\n";
+        return 2;
+    }
     if (command == "render" || command == "params" || command == "event")
         TakeMakerHostFlag(settings);
     if (command == "list")

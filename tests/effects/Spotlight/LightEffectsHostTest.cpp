@@ -90,6 +90,18 @@ TEST(LightEffects, AboutCommandAndWrapperWords) {
     EXPECT_EQ(2, zkthost::RunHostCommandLine({"--wrapper", "mac", "about", "ZKT Zorov Evazu"}, out2,
                                              err2));
     EXPECT_NE(std::string::npos, err2.str().find("--wrapper takes fcp or avx")) << err2.str();
+    // Commands that run no effect under a wrapper refuse one, before anything
+    // runs: a look made by event holds the values it starts with outside one.
+    for (const char* command : {"list", "event", "dialog"}) {
+        std::ostringstream out3, err3;
+        EXPECT_EQ(2, zkthost::RunHostCommandLine({"--plugins", ZKT_EFFECT_PLUGIN_DIR, "--wrapper",
+                                                  "avx", command, "ZKT Zorov Evazu"},
+                                                 out3, err3));
+        EXPECT_EQ(std::string("zkt-host: --wrapper applies to params, render and about, not ") +
+                      command + "\n",
+                  err3.str());
+        EXPECT_EQ("", out3.str());
+    }
 }
 
 // The start-collapsed flag comes on after the preset header, and only under
