@@ -1,5 +1,7 @@
 #include "ElfSection.h"
 
+#include "ElfNote.h"
+
 #include "zktport/FileKinds.h"
 
 #include <elf.h>
@@ -228,23 +230,15 @@ bool ReadElfNeeds(const char* path, ElfNeeds& needs) {
     std::vector<std::string>& runPath = needs.runPath;
     uint64_t fileSize = 0;
     File f = OpenRegular(path, fileSize);
-    if (!f)
+    ElfImage image;
+    if (!f || !ReadProgramHeaders(fileno(f.get()), image))
         return false;
-    Elf64_Ehdr eh;
-    if (!ReadAt(f.get(), fileSize, 0, &eh, sizeof eh) ||
-        std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64 ||
-        eh.e_ident[EI_DATA] != ELFDATA2LSB || eh.e_phentsize != sizeof(Elf64_Phdr))
-        return false;
+    fileSize = image.size;
+    const std::vector<Elf64_Phdr>& segments = image.segments;
     // Each extent is held to the file before anything is allocated for it.
     const auto inFile = [fileSize](uint64_t offset, uint64_t size) {
         return offset <= fileSize && size <= fileSize - offset;
     };
-    if (!inFile(eh.e_phoff, uint64_t(eh.e_phnum) * sizeof(Elf64_Phdr)))
-        return false;
-    std::vector<Elf64_Phdr> segments(eh.e_phnum);
-    if (!ReadAt(f.get(), fileSize, eh.e_phoff, segments.data(),
-                segments.size() * sizeof(Elf64_Phdr)))
-        return false;
     const auto dynamic = std::find_if(segments.begin(), segments.end(),
                                       [](const Elf64_Phdr& p) { return p.p_type == PT_DYNAMIC; });
     if (dynamic == segments.end() || !inFile(dynamic->p_offset, dynamic->p_filesz))

@@ -21,8 +21,11 @@
 #include <elf.h>
 #include <link.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -111,21 +114,60 @@ IdentityBytes IdentityOf(const std::string& file, const char* section = "zkt_bui
     return found;
 }
 
-// The file as another build gives it: its build identity changed (each
-// file of the build the same way), as the sources of the next release
-// give another.
-std::string OfAnotherBuild(std::string file) {
+// Where the module's build note, which its program headers lead to, holds
+// its identity: after the note's name "ZKT", the identity its "zkt_build"
+// section holds too.
+size_t NoteIdentityAt(const std::string& file) {
     const IdentityBytes identity = IdentityOf(file);
-    EXPECT_GT(identity.size, 1u);
-    for (size_t i = identity.at; i + 1 < identity.at + identity.size; ++i)
-        file[i] = file[i] == 'a' ? 'b' : 'a';
+    const size_t name =
+        identity.size > 1
+            ? file.find(std::string("ZKT\0", 4) + file.substr(identity.at, identity.size - 1))
+            : std::string::npos;
+    EXPECT_NE(std::string::npos, name) << "no build note";
+    return name == std::string::npos ? name : name + 4;
+}
+
+// The bytes as the build leaves a file it links: sealed by zkt-seal.
+std::string Sealed(const std::string& bytes) {
+    char name[] = "/tmp/zkt-sealed-XXXXXX";
+    const int fd = mkstemp(name);
+    EXPECT_LE(0, fd);
+    if (fd < 0)
+        return bytes;
+    close(fd);
+    std::ofstream(name, std::ios::binary) << bytes;
+    const std::string err = std::string(name) + ".err";
+    const HostProcessEnd sealed = RunHostProcess(ZKT_SEAL_TOOL, {name}, {}, "/dev/null", err);
+    EXPECT_EQ(0, sealed.code) << sealed.err;
+    const std::string file = ScratchFolder::Read(name);
+    std::remove(name);
+    std::remove(err.c_str());
     return file;
 }
 
-// The file as a build before build identities gives it: it bears none.
+// The file as another build gives it: its build identity changed (each
+// file of the build the same way), as the sources of the next release
+// give another, and sealed as that build seals it.
+std::string OfAnotherBuild(std::string file) {
+    const IdentityBytes identity = IdentityOf(file);
+    EXPECT_GT(identity.size, 1u);
+    const size_t note = NoteIdentityAt(file);
+    for (size_t i = 0; i + 1 < identity.size; ++i) {
+        char& c = file[identity.at + i];
+        c = c == 'a' ? 'b' : 'a';
+        if (note != std::string::npos)
+            file[note + i] = c;
+    }
+    return Sealed(file);
+}
+
+// The file as a build before build identities gives it: it bears none, in
+// its note nor in its section.
 std::string WithoutIdentity(std::string file) {
     const IdentityBytes identity = IdentityOf(file);
     EXPECT_GT(identity.size, 1u);
+    if (const size_t note = NoteIdentityAt(file); note != std::string::npos)
+        file[note - 2] = 'X';
     file[identity.nameAt + 4] = 'x';
     return file;
 }
