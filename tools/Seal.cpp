@@ -1,6 +1,7 @@
 // zkt-seal FILE...: seals each file of the build once it is linked: writes
 // into its build note the ranges of the bytes it maps that the module check
-// holds to the build (ElfNote.h) and their digest, in place.
+// holds to the build (ElfNote.h), their digest and where its resources
+// lie, in place.
 #include "ElfNote.h"
 
 #include <fcntl.h>
@@ -37,6 +38,10 @@ int Seal(const char* file) {
         why = "cannot be read";
     if (why.empty()) {
         note.seal = ZKT_SEAL_VERSION;
+        // Where the resources lie, for a reader of a file whose section
+        // headers are gone; a module without them records none.
+        if (!zktport::FindAllocatedSection(fd, image, "zkt_rsrc", note.resources))
+            note.resources = {};
         const auto bytes = zktport::SealBytes(note);
         const off_t at = static_cast<off_t>(note.offset + ZKT_IDENTITY_BYTES);
         if (pwrite(fd, bytes.data(), bytes.size(), at) != static_cast<ssize_t>(bytes.size()))

@@ -94,6 +94,59 @@ bool ReadProgramHeaders(int fd, ElfImage& image) {
     return ReadAt(fd, image.size, eh.e_phoff, image.segments.data(), bytes);
 }
 
+bool ReadSectionHeaders(int fd, uint64_t size, std::vector<Elf64_Shdr>& sections,
+                        uint64_t& namesIndex) {
+    sections.clear();
+    Elf64_Ehdr eh;
+    if (!ReadAt(fd, size, 0, &eh, sizeof eh) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 ||
+        eh.e_ident[EI_CLASS] != ELFCLASS64 || eh.e_ident[EI_DATA] != ELFDATA2LSB ||
+        eh.e_shentsize != sizeof(Elf64_Shdr) || eh.e_shoff == 0)
+        return false;
+    // Very many sections keep their count and the name-table index in
+    // section 0.
+    Elf64_Shdr first;
+    if (!ReadAt(fd, size, eh.e_shoff, &first, sizeof first))
+        return false;
+    const uint64_t count = eh.e_shnum ? eh.e_shnum : first.sh_size;
+    namesIndex = eh.e_shstrndx == SHN_XINDEX ? first.sh_link : eh.e_shstrndx;
+    if (count == 0 || count > size / sizeof(Elf64_Shdr) || namesIndex >= count)
+        return false;
+    sections.resize(count);
+    return ReadAt(fd, size, eh.e_shoff, sections.data(), count * sizeof(Elf64_Shdr));
+}
+
+bool FindAllocatedSection(int fd, const ElfImage& image, const char* name, SealRange& range) {
+    std::vector<Elf64_Shdr> sections;
+    uint64_t namesIndex = 0;
+    if (!ReadSectionHeaders(fd, image.size, sections, namesIndex))
+        return false;
+    const Elf64_Shdr& names = sections[namesIndex];
+    const size_t length = std::strlen(name) + 1;
+    std::vector<char> there(length);
+    for (const Elf64_Shdr& s : sections)
+        if ((s.sh_flags & SHF_ALLOC) && s.sh_type == SHT_PROGBITS && s.sh_name < names.sh_size &&
+            length <= names.sh_size - s.sh_name &&
+            ReadAt(fd, image.size, names.sh_offset + s.sh_name, there.data(), length) &&
+            std::memcmp(there.data(), name, length) == 0) {
+            range = {s.sh_addr, s.sh_size};
+            return true;
+        }
+    return false;
+}
+
+bool FileOffsetOf(const ElfImage& image, const SealRange& range, uint64_t& offset) {
+    for (const Elf64_Phdr& p : image.segments) {
+        if (p.p_type != PT_LOAD || range.address < p.p_vaddr ||
+            range.address - p.p_vaddr > p.p_filesz ||
+            range.size > p.p_filesz - (range.address - p.p_vaddr) ||
+            p.p_offset > kNoEnd - (range.address - p.p_vaddr))
+            continue;
+        offset = p.p_offset + (range.address - p.p_vaddr);
+        return offset <= image.size && range.size <= image.size - offset;
+    }
+    return false;
+}
+
 bool ReadBuildNote(int fd, const ElfImage& image, BuildNote& note) {
     note = BuildNote();
     std::vector<uint8_t> bytes;
@@ -122,12 +175,15 @@ bool ReadBuildNote(int fd, const ElfImage& image, BuildNote& note) {
                 note.seal = Word(seal);
                 const uint32_t count = std::min<uint32_t>(Word(seal + 4), ZKT_SEAL_RANGES + 1);
                 std::memcpy(note.digest.data(), seal + 8, note.digest.size());
+                const uint8_t* ranges = seal + 8 + ZKT_SEAL_DIGEST_BYTES;
                 for (uint32_t i = 0; i < count && i < ZKT_SEAL_RANGES; ++i)
-                    note.ranges.push_back({Doubleword(seal + 8 + ZKT_SEAL_DIGEST_BYTES + 16 * i),
-                                           Doubleword(seal + 16 + ZKT_SEAL_DIGEST_BYTES + 16 * i)});
+                    note.ranges.push_back(
+                        {Doubleword(ranges + 16 * i), Doubleword(ranges + 16 * i + 8)});
                 // One more than it holds is no seal.
                 if (count > ZKT_SEAL_RANGES)
                     note.ranges.push_back({});
+                const uint8_t* resources = ranges + 16 * ZKT_SEAL_RANGES;
+                note.resources = {Doubleword(resources), Doubleword(resources + 8)};
                 note.offset = p.p_offset + desc;
                 note.address = AddressOf(image, note.offset, ZKT_BUILD_NOTE_BYTES);
                 return true;
@@ -169,16 +225,8 @@ bool DigestOf(int fd, const ElfImage& image, const std::vector<SealRange>& range
     XXH3_128bits_reset(&state);
     std::vector<uint8_t> buffer;
     for (const SealRange& r : ranges) {
-        const auto within = [&r](const Elf64_Phdr& p) {
-            return p.p_type == PT_LOAD && r.address >= p.p_vaddr &&
-                   r.address - p.p_vaddr <= p.p_filesz &&
-                   r.size <= p.p_filesz - (r.address - p.p_vaddr);
-        };
-        const auto load = std::find_if(image.segments.begin(), image.segments.end(), within);
-        if (load == image.segments.end() || load->p_offset > kNoEnd - (r.address - load->p_vaddr))
-            return false;
-        uint64_t offset = load->p_offset + (r.address - load->p_vaddr);
-        if (offset > image.size || r.size > image.size - offset)
+        uint64_t offset = 0;
+        if (!FileOffsetOf(image, r, offset))
             return false;
         const uint64_t head[2] = {r.address, r.size};
         XXH3_128bits_update(&state, head, sizeof head);
@@ -205,10 +253,13 @@ std::array<uint8_t, ZKT_SEAL_BYTES> SealBytes(const BuildNote& note) {
     std::memcpy(&bytes[0], &note.seal, 4);
     std::memcpy(&bytes[4], &count, 4);
     std::memcpy(&bytes[8], note.digest.data(), note.digest.size());
+    uint8_t* ranges = &bytes[8 + ZKT_SEAL_DIGEST_BYTES];
     for (uint32_t i = 0; i < count; ++i) {
-        std::memcpy(&bytes[8 + ZKT_SEAL_DIGEST_BYTES + 16 * i], &note.ranges[i].address, 8);
-        std::memcpy(&bytes[16 + ZKT_SEAL_DIGEST_BYTES + 16 * i], &note.ranges[i].size, 8);
+        std::memcpy(ranges + 16 * i, &note.ranges[i].address, 8);
+        std::memcpy(ranges + 16 * i + 8, &note.ranges[i].size, 8);
     }
+    std::memcpy(ranges + 16 * ZKT_SEAL_RANGES, &note.resources.address, 8);
+    std::memcpy(ranges + 16 * ZKT_SEAL_RANGES + 8, &note.resources.size, 8);
     return bytes;
 }
 
