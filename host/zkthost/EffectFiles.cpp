@@ -31,34 +31,45 @@ std::string DisplayName(const std::string& path, const std::optional<PiplInfo>& 
 
 namespace {
 
-// The plug-ins of files whose name or file matches, pipls their PiPLs.
-std::vector<std::string> MatchingFiles(const std::string& effect,
-                                       const std::vector<std::string>& files,
-                                       const std::vector<std::optional<PiplInfo>>& pipls) {
-    std::vector<std::string> matching;
-    const std::string wanted = LowerText(effect);
-    for (size_t i = 0; i < files.size() && i < pipls.size(); ++i) {
-        // The file's name as list prints it, with or without its extension.
-        const std::string base = LowerText(fs::path(files[i]).filename().string());
-        const std::string stem = LowerText(fs::path(files[i]).stem().string());
-        if ((pipls[i] && LowerText(pipls[i]->name) == wanted) || stem == wanted || base == wanted ||
-            stem == "zkt " + wanted)
-            matching.push_back(files[i]);
-    }
-    return matching;
+// A plug-in file's names as a command may name its effect, lowered: its
+// PiPL's, and its file's as list prints it, with or without its extension.
+struct NamesOfFile {
+    std::string file;
+    std::optional<std::string> declared;
+    std::string base, stem;
+};
+
+std::vector<NamesOfFile> NamesOf(const std::vector<std::string>& files,
+                                 const std::vector<std::optional<PiplInfo>>& pipls) {
+    std::vector<NamesOfFile> names;
+    for (size_t i = 0; i < files.size() && i < pipls.size(); ++i)
+        names.push_back(
+            {files[i],
+             pipls[i] ? std::optional<std::string>(LowerText(pipls[i]->name)) : std::nullopt,
+             LowerText(fs::path(files[i]).filename().string()),
+             LowerText(fs::path(files[i]).stem().string())});
+    return names;
 }
 
-std::vector<std::optional<PiplInfo>> PiplsOf(const std::vector<std::string>& files) {
-    std::vector<std::optional<PiplInfo>> pipls;
-    for (const std::string& file : files)
-        pipls.push_back(ReadPluginPipl(file));
-    return pipls;
+// The plug-ins whose name or file matches.
+std::vector<std::string> MatchingFiles(const std::string& effect,
+                                       const std::vector<NamesOfFile>& names) {
+    std::vector<std::string> matching;
+    const std::string wanted = LowerText(effect);
+    for (const NamesOfFile& n : names)
+        if (n.declared == wanted || n.stem == wanted || n.base == wanted ||
+            n.stem == "zkt " + wanted)
+            matching.push_back(n.file);
+    return matching;
 }
 
 // The plug-ins of the folder whose name or file matches.
 std::vector<std::string> MatchingFiles(const std::string& effect, const std::string& folder) {
     const std::vector<std::string> files = ListPluginFiles(folder);
-    return MatchingFiles(effect, files, PiplsOf(files));
+    std::vector<std::optional<PiplInfo>> pipls;
+    for (const std::string& file : files)
+        pipls.push_back(ReadPluginPipl(file));
+    return MatchingFiles(effect, NamesOf(files, pipls));
 }
 
 // The words for a name that several files of the folder declare, effect
@@ -81,9 +92,10 @@ std::vector<std::string> SharedEffectNames(const std::string& folder,
                                            const std::vector<std::string>& files,
                                            const std::vector<std::optional<PiplInfo>>& pipls) {
     std::vector<std::string> said;
+    const std::vector<NamesOfFile> names = NamesOf(files, pipls);
     for (size_t i = 0; i < files.size() && i < pipls.size(); ++i) {
         const std::string name = DisplayName(files[i], pipls[i]);
-        const std::vector<std::string> matching = MatchingFiles(name, files, pipls);
+        const std::vector<std::string> matching = MatchingFiles(name, names);
         if (matching.size() < 2)
             continue;
         const std::string words = SeveralFiles(zktport::ShownText(name), folder, matching);
