@@ -157,13 +157,14 @@ bool ReadBuildNote(int fd, const ElfImage& image, BuildNote& note) {
         if (!ReadAt(fd, image.size, p.p_offset, bytes.data(), bytes.size()))
             continue;
         // Each note: its name's and description's sizes and its type, then
-        // both, each padded to the segment's alignment.
+        // its name, its description where the segment's alignment puts it,
+        // and the next note after that.
         const uint64_t align = p.p_align == 8 ? 8 : 4;
         const auto padded = [align](uint64_t n) { return (n + align - 1) / align * align; };
         for (uint64_t at = 0; at + 12 <= bytes.size();) {
             const uint64_t nameSize = Word(&bytes[at]), descSize = Word(&bytes[at + 4]);
             const uint32_t type = Word(&bytes[at + 8]);
-            const uint64_t name = at + 12, desc = name + padded(nameSize);
+            const uint64_t name = at + 12, desc = padded(name + nameSize);
             if (desc > bytes.size() || descSize > bytes.size() - desc)
                 break;
             if (nameSize == 4 && std::memcmp(&bytes[name], "ZKT", 4) == 0 &&
