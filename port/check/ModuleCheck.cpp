@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -288,17 +289,36 @@ std::string Demangled(const std::string& name) {
     return shown;
 }
 
-// Whether the module takes symbols of the project's libraries: built
-// against them, it must be of their build.
-bool TakesOwnSymbols(const std::string& path) {
-    const std::shared_ptr<const ElfSymbols> symbols = SymbolsOf(path);
-    return symbols && !symbols->needed.empty();
-}
-
 // Whether the library is one of the project's.
 bool IsOwnLibrary(const std::string& path) {
     const std::shared_ptr<const ElfSymbols> symbols = SymbolsOf(path);
     return symbols && symbols->versions.count(kOwnVersion);
+}
+
+// Whether the module takes symbols of the project's libraries: built
+// against them, it must be of their build. One whose symbols do not read
+// (its section headers gone) takes them where it needs one of the
+// project's libraries.
+bool TakesOwnSymbols(const std::string& path) {
+    if (const std::shared_ptr<const ElfSymbols> symbols = SymbolsOf(path))
+        return !symbols->needed.empty();
+    ElfNeeds needs;
+    if (!ReadElfNeeds(path.c_str(), needs))
+        return false;
+    return std::any_of(needs.needed.begin(), needs.needed.end(), [&](const std::string& name) {
+        const std::string library = LibraryFileFor(path.c_str(), name);
+        return !library.empty() && IsOwnLibrary(library);
+    });
+}
+
+// Whether the library the module at path takes for name is one of the
+// project's: it says so, or the module takes symbols of the project's
+// from it (a library whose own symbols do not read).
+bool IsOwnLibraryOf(const std::string& path, const std::string& name, const std::string& library) {
+    if (IsOwnLibrary(library))
+        return true;
+    const std::shared_ptr<const ElfSymbols> module = SymbolsOf(path);
+    return module && module->needed.count(name);
 }
 
 // The build the check holds files to.
@@ -326,10 +346,10 @@ const std::string& OwnBuildName() {
 // name: another build than the check's, or none where mustBear says it
 // must bear one; empty when it fits.
 std::string BuildProblem(const std::string& path, const ModuleCheck& check,
-                         bool (*mustBear)(const std::string&)) {
+                         const std::function<bool()>& mustBear) {
     const std::string build = CheckedBuild(check);
     const std::string bears = BuildIdentityOf(path);
-    if (bears == build || (bears.empty() && !mustBear(path)))
+    if (bears == build || (bears.empty() && !mustBear()))
         return std::string();
     const std::string of = check.buildOf.empty() ? OwnBuildName() : check.buildOf;
     return bears.empty() ? "bears no build identity, unlike " + of
@@ -338,7 +358,7 @@ std::string BuildProblem(const std::string& path, const ModuleCheck& check,
 
 // ModuleBuildProblem's words for a file whose bytes the check took.
 std::string OwnBuildWords(const char* path, const ModuleCheck& check) {
-    const std::string build = BuildProblem(path, check, TakesOwnSymbols);
+    const std::string build = BuildProblem(path, check, [path] { return TakesOwnSymbols(path); });
     if (build.empty())
         return build;
     const char* slash = std::strrchr(path, '/');
@@ -506,7 +526,8 @@ std::string NeedsProblem(const std::string& path, std::set<std::string>& seen,
         // Of another build, it is named with its folder whoever checks.
         bool build = false;
         if (problem.empty() && first) {
-            problem = BuildProblem(found.file, check, IsOwnLibrary);
+            problem = BuildProblem(found.file, check,
+                                   [&] { return IsOwnLibraryOf(path, name, found.file); });
             build = !problem.empty();
         }
         if (problem.empty()) {

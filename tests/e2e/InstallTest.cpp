@@ -1023,7 +1023,9 @@ std::string WithoutSectionHeaders(const std::string& file) {
 // and list name it; its effect renders its 8-bit frames with its 16-bit
 // code, warning). With NUL bytes for its section header table a file
 // still tells its build by the note its program headers lead to: of this
-// build it loads, its loaded bytes whole; of another build it is refused.
+// build it loads, its loaded bytes whole; of another build it is refused,
+// and so is one of a build before the note, which needs the project's
+// libraries.
 TEST(Install, AFileWhoseBytesAreNotItsBuildsIsNamedUnderEveryCommand) {
     ScratchFolder scratch;
     const std::string prefix = scratch / "inst";
@@ -1033,6 +1035,7 @@ TEST(Install, AFileWhoseBytesAreNotItsBuildsIsNamedUnderEveryCommand) {
         " is damaged: its bytes are not those of its build (a copy cut short?)";
     const std::string again = ": copy it again, or install afresh";
     const std::string other = " is of another build than zkt-host.bin";
+    const std::string none = " bears no build identity, unlike zkt-host.bin";
     const std::string twin = "Lib/ZKT3BitDepthSupport/ZKT Tritone.ab8";
     // kStarted: a library the start checks before every command.
     enum class Kind { kPlugin, kTwin, kStarted };
@@ -1040,24 +1043,29 @@ TEST(Install, AFileWhoseBytesAreNotItsBuildsIsNamedUnderEveryCommand) {
         std::string path;   // in the plug-in folder
         const char* effect; // whose commands load it
         Kind kind;
-        std::string damaged, another; // the words, {F} and {T} for the copy's folders
+        // The words, {F} and {T} for the copy's folders.
+        std::string damaged, another, older;
     };
     const std::vector<File> files = {
         {"ZKT Twirl.ab8", "ZKT Twirl", Kind::kPlugin,
          "ZKT Twirl.ab8" + damaged + " (in {F})" + again,
-         "ZKT Twirl.ab8" + other + " (in {F})" + kUpdate},
+         "ZKT Twirl.ab8" + other + " (in {F})" + kUpdate,
+         "ZKT Twirl.ab8" + none + " (in {F})" + kUpdate},
         {twin, "ZKT Tritone", Kind::kTwin,
          "ZKT Tritone.ab8, the 8-bit twin of ZKT Tritone.aex," + damaged + " (in {T})" + again +
              ": the effect's 8-bit frames are rendered by its 16-bit code",
-         "ZKT Tritone.ab8" + other + " (in {T})" + kUpdate},
+         "ZKT Tritone.ab8" + other + " (in {T})" + kUpdate,
+         "ZKT Tritone.ab8" + none + " (in {T})" + kUpdate},
         {"libzkt3engine8.so", "ZKT Twirl", Kind::kStarted,
          "libzkt3engine8.so" + damaged + " (in {F})" + again,
-         "libzkt3engine8.so" + other + " (in {F})" + kUpdate},
+         "libzkt3engine8.so" + other + " (in {F})" + kUpdate,
+         "libzkt3engine8.so" + none + " (in {F})" + kUpdate},
         {"libzktport.so", "ZKT Twirl", Kind::kStarted,
          "zkt-host needs libzktport.so, which" + damaged + " (in {F})" + again,
-         "zkt-host needs libzktport.so, which" + other + " (in {F})" + kUpdate},
+         "zkt-host needs libzktport.so, which" + other + " (in {F})" + kUpdate,
+         "zkt-host needs libzktport.so, which" + none + " (in {F})" + kUpdate},
     };
-    enum class Said { kDamaged, kNothing, kAnotherBuild };
+    enum class Said { kDamaged, kNothing, kAnotherBuild, kNoIdentity };
     const struct {
         const char* name;
         std::function<std::string(const std::string&)> change;
@@ -1083,6 +1091,10 @@ TEST(Install, AFileWhoseBytesAreNotItsBuildsIsNamedUnderEveryCommand) {
         {"of another build, its section header table NUL bytes",
          [](const std::string& f) { return WithoutSectionHeaders(OfAnotherBuild(f)); },
          Said::kAnotherBuild},
+        // Its symbols do not read: it needs one of the project's libraries.
+        {"of a build before the note, its section header table NUL bytes",
+         [](const std::string& f) { return WithoutSectionHeaders(WithoutIdentity(f)); },
+         Said::kNoIdentity},
     };
     const std::string out = scratch / "o.png";
     int n = 0;
@@ -1099,6 +1111,7 @@ TEST(Install, AFileWhoseBytesAreNotItsBuildsIsNamedUnderEveryCommand) {
             fs::permissions(folder + "/" + file.path, fs::perms(0755));
             std::string words = damage.said == Said::kDamaged        ? file.damaged
                                 : damage.said == Said::kAnotherBuild ? file.another
+                                : damage.said == Said::kNoIdentity   ? file.older
                                                                      : "";
             for (const auto& [mark, path] : {std::pair{"{F}", folder}, std::pair{"{T}", twins}})
                 if (const size_t at = words.find(mark); at != std::string::npos)
