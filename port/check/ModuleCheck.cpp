@@ -34,10 +34,11 @@ namespace zktport {
 const char* const kAnotherBuildAdvice =
     ": an update may have been cut short: finish it, or install afresh";
 
-const char* const kDamagedAdvice = ": copy it again, or install afresh";
-
 namespace {
 
+// What the words of a file of the check's build whose bytes are not its
+// build's (its seal fails) say, and end with.
+const char* const kDamagedAdvice = ": copy it again, or install afresh";
 const char* const kNotItsBuildsBytes =
     "is damaged: its bytes are not those of its build (a copy cut short?)";
 

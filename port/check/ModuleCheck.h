@@ -43,10 +43,8 @@ std::string BuildIdentityOf(const std::string& path);
 // The build identity of the file the check is linked into.
 std::string OwnBuildIdentity();
 
-// What the words of a file of another build end with, and those of a file
-// of the check's build whose bytes are not its build's (its seal fails).
+// What the words of a file of another build end with.
 extern const char* const kAnotherBuildAdvice;
-extern const char* const kDamagedAdvice;
 
 // Why the module file at path may not be loaded, in words that begin with
 // its file name (zkt_module_file_problem of Modules.h tells which); empty
