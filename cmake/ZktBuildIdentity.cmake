@@ -20,9 +20,22 @@ file(SHA256 "${SOURCE_DIR}/CMakeLists.txt" digest)
 string(APPEND parts "\nCMakeLists.txt ${digest}")
 string(SHA256 identity "${parts}")
 string(SUBSTRING "${identity}" 0 32 identity)
+# The identity is in the section "zkt_build", where earlier builds read it,
+# and in the build note (port/check/BuildNoteLayout.h), which the loader's
+# program headers lead to, with room for the seal zkt-seal writes.
 set(text "/* Written by cmake/ZktBuildIdentity.cmake. */
+#include \"BuildNoteLayout.h\"
 __attribute__((visibility(\"hidden\"), used, section(\"zkt_build\")))
 const char zkt_build_identity[] = \"${identity}\";
+#define ZKT_TEXT(x) #x
+#define ZKT_NUMBER(x) ZKT_TEXT(x)
+__asm__(\".pushsection .note.zkt,\\\"a\\\",@note\\n\"
+        \".balign 4\\n\"
+        \".long 4, \" ZKT_NUMBER(ZKT_BUILD_NOTE_BYTES) \", \" ZKT_NUMBER(ZKT_BUILD_NOTE_TYPE) \"\\n\"
+        \".asciz \\\"ZKT\\\"\\n\"
+        \".ascii \\\"${identity}\\\"\\n\"
+        \".zero \" ZKT_NUMBER(ZKT_SEAL_BYTES) \"\\n\"
+        \".popsection\\n\");
 ")
 if(EXISTS "${OUTPUT}")
     file(READ "${OUTPUT}" was)

@@ -67,7 +67,8 @@ endfunction()
 # holds it, written again by every build only when the sources or the
 # configuration changed (ZktBuildIdentity.cmake), so that an edit relinks
 # the modules but compiles nothing more; the module check reads it from a
-# file's "zkt_build" section without loading the file.
+# file's build note (its program headers lead to it) without loading the
+# file, or from the "zkt_build" section of a build before the note.
 set(ZKT_BUILD_IDENTITY_SOURCE "${CMAKE_BINARY_DIR}/generated/ZktBuildIdentity.c")
 set(ZKT_BUILD_CONFIGURATION "${CMAKE_BINARY_DIR}/generated/ZktBuildConfiguration.txt")
 add_custom_target(zkt_build_identity_source
@@ -77,6 +78,7 @@ add_custom_target(zkt_build_identity_source
     BYPRODUCTS "${ZKT_BUILD_IDENTITY_SOURCE}" VERBATIM)
 add_library(zktport_build STATIC "${ZKT_BUILD_IDENTITY_SOURCE}")
 add_dependencies(zktport_build zkt_build_identity_source)
+target_include_directories(zktport_build PRIVATE "${CMAKE_CURRENT_LIST_DIR}/../port/check")
 
 # The configuration the identity covers: every option set in the cache and
 # the compilers, written once everything is configured.
@@ -95,10 +97,15 @@ function(zkt_write_build_configuration)
 endfunction()
 cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL zkt_write_build_configuration)
 
-# Makes target carry the build identity.
+# Makes target carry the build identity, and seals it once linked: zkt-seal
+# (tools/) writes the digest of the bytes it maps into its build note, which
+# the module check holds it to before it is loaded.
 function(zkt_build_identity target)
     target_link_libraries(${target} PRIVATE zktport_build)
     target_link_options(${target} PRIVATE "LINKER:-u,zkt_build_identity")
+    add_custom_command(TARGET ${target} POST_BUILD COMMAND zkt-seal "$<TARGET_FILE:${target}>"
+                       VERBATIM)
+    add_dependencies(${target} zkt-seal)
 endfunction()
 
 # Links the module start-up (port/startup): registers the module's resources

@@ -4,23 +4,19 @@
 // and the first OpenGL render (ZKT Glare's) with 300 OpenGL drivers' keys.
 // Each iteration runs the command over both stores; its time is the large
 // store's, and "vs_small" the large store's time over the small one's.
+#include "BenchProcess.h"
+
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -76,32 +72,8 @@ std::string DriversKeys() {
     return body;
 }
 
-// Runs program with args, its settings in home and its output discarded;
-// its exit status, -1 when it could not run or was ended by a signal.
 int Run(const std::string& home, const std::vector<std::string>& args) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "ZKT_HOME=", 9) != 0)
-            env.push_back(*e);
-    env.push_back("ZKT_HOME=" + home);
-    std::vector<char*> argv, envp;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+    return bench::RunDiscarded(home, args);
 }
 
 struct Command {

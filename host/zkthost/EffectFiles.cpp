@@ -31,23 +31,79 @@ std::string DisplayName(const std::string& path, const std::optional<PiplInfo>& 
 
 namespace {
 
+// A plug-in file's names as a command may name its effect, lowered: its
+// PiPL's, and its file's as list prints it, with or without its extension.
+struct NamesOfFile {
+    std::string file;
+    std::optional<std::string> declared;
+    std::string base, stem;
+};
+
+std::vector<NamesOfFile> NamesOf(const std::vector<std::string>& files,
+                                 const std::vector<std::optional<PiplInfo>>& pipls) {
+    std::vector<NamesOfFile> names;
+    for (size_t i = 0; i < files.size() && i < pipls.size(); ++i)
+        names.push_back(
+            {files[i],
+             pipls[i] ? std::optional<std::string>(LowerText(pipls[i]->name)) : std::nullopt,
+             LowerText(fs::path(files[i]).filename().string()),
+             LowerText(fs::path(files[i]).stem().string())});
+    return names;
+}
+
+// The plug-ins whose name or file matches.
+std::vector<std::string> MatchingFiles(const std::string& effect,
+                                       const std::vector<NamesOfFile>& names) {
+    std::vector<std::string> matching;
+    const std::string wanted = LowerText(effect);
+    for (const NamesOfFile& n : names)
+        if (n.declared == wanted || n.stem == wanted || n.base == wanted ||
+            n.stem == "zkt " + wanted)
+            matching.push_back(n.file);
+    return matching;
+}
+
 // The plug-ins of the folder whose name or file matches.
 std::vector<std::string> MatchingFiles(const std::string& effect, const std::string& folder) {
-    std::vector<std::string> files;
-    const std::string wanted = LowerText(effect);
-    for (const std::string& file : ListPluginFiles(folder)) {
-        // The file's name as list prints it, with or without its extension.
-        const std::string base = LowerText(fs::path(file).filename().string());
-        const std::string stem = LowerText(fs::path(file).stem().string());
-        const std::optional<PiplInfo> pipl = ReadPluginPipl(file);
-        if ((pipl && LowerText(pipl->name) == wanted) || stem == wanted || base == wanted ||
-            stem == "zkt " + wanted)
-            files.push_back(file);
-    }
-    return files;
+    const std::vector<std::string> files = ListPluginFiles(folder);
+    std::vector<std::optional<PiplInfo>> pipls;
+    for (const std::string& file : files)
+        pipls.push_back(ReadPluginPipl(file));
+    return MatchingFiles(effect, NamesOf(files, pipls));
+}
+
+// The words for a name that several files of the folder declare, effect
+// as the words show it.
+std::string SeveralFiles(const std::string& effect, const std::string& folder,
+                         const std::vector<std::string>& files) {
+    std::string words = effect + " names " + std::to_string(files.size()) + " plug-in files in " +
+                        zktport::ShownText(folder) + ": ";
+    for (size_t i = 0; i < files.size(); ++i)
+        words += (i == 0                  ? ""
+                  : i + 1 == files.size() ? " and "
+                                          : ", ") +
+                 zktport::ShownText(fs::path(files[i]).filename().string());
+    return words + "; name one by its file";
 }
 
 } // namespace
+
+std::vector<std::string> SharedEffectNames(const std::string& folder,
+                                           const std::vector<std::string>& files,
+                                           const std::vector<std::optional<PiplInfo>>& pipls) {
+    std::vector<std::string> said;
+    const std::vector<NamesOfFile> names = NamesOf(files, pipls);
+    for (size_t i = 0; i < files.size() && i < pipls.size(); ++i) {
+        const std::string name = DisplayName(files[i], pipls[i]);
+        const std::vector<std::string> matching = MatchingFiles(name, names);
+        if (matching.size() < 2)
+            continue;
+        const std::string words = SeveralFiles(zktport::ShownText(name), folder, matching);
+        if (std::find(said.begin(), said.end(), words) == said.end())
+            said.push_back(words);
+    }
+    return said;
+}
 
 std::string FindEffect(const std::string& effect, const std::string& folder) {
     // A path names its file, which the module check then looks at, whatever
@@ -185,14 +241,7 @@ void NoEffect(const std::string& effect, const std::string& folder, std::ostream
         return;
     }
     if (const std::vector<std::string> files = MatchingFiles(effect, folder); files.size() > 1) {
-        err << "zkt-host: " << effect << " names " << files.size() << " plug-in files in "
-            << zktport::ShownText(folder) << ": ";
-        for (size_t i = 0; i < files.size(); ++i)
-            err << (i == 0                  ? ""
-                    : i + 1 == files.size() ? " and "
-                                            : ", ")
-                << zktport::ShownText(fs::path(files[i]).filename().string());
-        err << "; name one by its file\n";
+        err << "zkt-host: " << SeveralFiles(effect, folder, files) << "\n";
         return;
     }
     const std::vector<std::string> files = ListPluginFiles(folder);

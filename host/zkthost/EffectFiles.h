@@ -23,6 +23,16 @@ std::string DisplayName(const std::string& path, const std::optional<PiplInfo>& 
 // matches; empty when none does or several do.
 std::string FindEffect(const std::string& effect, const std::string& folder);
 
+// The words for each name that several of the folder's plug-in files
+// declare, in the order of their first files, as a command that names an
+// effect by it refuses it ("ZKT Twirl names 2 plug-in files in DIR: ZKT
+// Twirl (1).ab8 and ZKT Twirl.ab8; name one by its file"): a second
+// download, a sync tool's conflict copy. pipls: each file's PiPL
+// (ReadPluginPipl).
+std::vector<std::string> SharedEffectNames(const std::string& folder,
+                                           const std::vector<std::string>& files,
+                                           const std::vector<std::optional<PiplInfo>>& pipls);
+
 // Whether folder is a folder to look for plug-ins in; said on err when
 // it is not (a file, a FIFO, a dangling link, nothing, one below a folder
 // this user may not search).

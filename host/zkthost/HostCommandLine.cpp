@@ -234,13 +234,17 @@ int List(const Settings& settings, std::ostream& out, std::ostream& err) {
         out << "[";
     bool first = true;
     int code = 0;
-    for (const std::string& file : *files) {
+    std::vector<std::optional<PiplInfo>> pipls;
+    for (const std::string& file : *files)
+        pipls.push_back(ReadPluginPipl(file));
+    for (size_t i = 0; i < files->size(); ++i) {
+        const std::string& file = (*files)[i];
         if (const std::optional<std::string> problem = ModuleProblem(file)) {
             err << "zkt-host: " << zktport::ShownText(*problem) << "; it cannot be loaded\n";
             code = 1;
             continue;
         }
-        const std::optional<PiplInfo> pipl = ReadPluginPipl(file);
+        const std::optional<PiplInfo>& pipl = pipls[i];
         // Listed, though it renders its 8-bit frames unlike its install.
         if (const std::optional<std::string> twin = TwinProblem(file, pipl, library)) {
             err << "zkt-host: " << zktport::ShownText(*twin) << "\n";
@@ -263,6 +267,12 @@ int List(const Settings& settings, std::ostream& out, std::ostream& err) {
     }
     if (settings.json)
         out << "]\n";
+    // Listed each by its file, though a command that names the effect
+    // picks neither.
+    for (const std::string& shared : SharedEffectNames(folder, *files, pipls)) {
+        err << "zkt-host: " << shared << "\n";
+        code = 1;
+    }
     return code;
 }
 
@@ -272,7 +282,8 @@ int List(const Settings& settings, std::ostream& out, std::ostream& err) {
 // names (a plug-in of another build, cut short, a dangling link, one this
 // user may not read, one whose engine LD_LIBRARY_PATH lends of another
 // build, a twin missing, cut or out of its plug-in's reach where it looks
-// for it) makes no install that renders as its build does.
+// for it), and a name several plug-in files declare, makes no install that
+// renders as its build does.
 int Version(const Settings& settings, std::ostream& out, std::ostream& err) {
     out << "zkt-host " << ZKT_HOST_VERSION << "\n";
     const std::optional<std::vector<std::string>> files =
@@ -285,14 +296,20 @@ int Version(const Settings& settings, std::ostream& out, std::ostream& err) {
         code = 1;
     }
     const std::string library = LibraryFolderSetting();
+    std::vector<std::optional<PiplInfo>> pipls;
     for (const std::string& file : *files) {
+        pipls.push_back(ReadPluginPipl(file));
         std::optional<std::string> problem = ModuleProblem(file);
         if (!problem)
-            problem = TwinProblem(file, ReadPluginPipl(file), library);
+            problem = TwinProblem(file, pipls.back(), library);
         if (problem) {
             err << "zkt-host: " << zktport::ShownText(*problem) << "\n";
             code = 1;
         }
+    }
+    for (const std::string& shared : SharedEffectNames(settings.pluginDir, *files, pipls)) {
+        err << "zkt-host: " << shared << "\n";
+        code = 1;
     }
     return code;
 }

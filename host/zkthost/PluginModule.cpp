@@ -188,9 +188,11 @@ std::optional<std::string> TwinProblem(const std::string& path, const std::optio
         return std::nullopt;
     const size_t at = std::min(name.size(), words->size());
     words->insert(at, of);
-    // Said of the file itself, the words name its folder.
-    if (words->compare(at + of.size(), 4, " is ") == 0 ||
-        words->compare(at + of.size(), 15, " cannot be read") == 0)
+    // Said of the file itself, the words name its folder, where the check's
+    // do not (a damaged file's name it, and what to do).
+    if ((words->compare(at + of.size(), 4, " is ") == 0 ||
+         words->compare(at + of.size(), 15, " cannot be read") == 0) &&
+        words->find(" (in ", at) == std::string::npos)
         *words += " (in " + folder + ")";
     return *words + below + after;
 }

@@ -1,5 +1,7 @@
 #include "ElfSection.h"
 
+#include "ElfNote.h"
+
 #include "zktport/FileKinds.h"
 
 #include <elf.h>
@@ -154,33 +156,6 @@ bool ElfFileCut(const char* path, uint64_t& held, uint64_t& needed) {
     return cut;
 }
 
-namespace {
-
-// The section header table of a 64-bit little-endian ELF file; false when
-// it has none that reads. namesIndex: the section of the sections' names.
-bool ReadSectionTable(std::FILE* f, uint64_t fileSize, std::vector<Elf64_Shdr>& sections,
-                      uint64_t& namesIndex) {
-    Elf64_Ehdr eh;
-    if (!ReadAt(f, fileSize, 0, &eh, sizeof eh) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 ||
-        eh.e_ident[EI_CLASS] != ELFCLASS64 || eh.e_ident[EI_DATA] != ELFDATA2LSB ||
-        eh.e_shentsize != sizeof(Elf64_Shdr) || eh.e_shoff == 0)
-        return false;
-
-    // Very many sections keep their count and the name-table index in
-    // section 0.
-    Elf64_Shdr first;
-    if (!ReadAt(f, fileSize, eh.e_shoff, &first, sizeof first))
-        return false;
-    uint64_t count = eh.e_shnum ? eh.e_shnum : first.sh_size;
-    namesIndex = eh.e_shstrndx == SHN_XINDEX ? first.sh_link : eh.e_shstrndx;
-    if (count == 0 || count > fileSize / sizeof(Elf64_Shdr) || namesIndex >= count)
-        return false;
-    sections.resize(count);
-    return ReadAt(f, fileSize, eh.e_shoff, sections.data(), count * sizeof(Elf64_Shdr));
-}
-
-} // namespace
-
 ElfRead ReadElfSection(const char* path, const char* name, std::vector<uint8_t>& out) {
     out.clear();
     uint64_t fileSize = 0;
@@ -189,7 +164,7 @@ ElfRead ReadElfSection(const char* path, const char* name, std::vector<uint8_t>&
         return ElfRead::kCannotOpen;
     std::vector<Elf64_Shdr> sections;
     uint64_t namesIndex = 0;
-    if (!ReadSectionTable(f.get(), fileSize, sections, namesIndex))
+    if (!ReadSectionHeaders(fileno(f.get()), fileSize, sections, namesIndex))
         return ElfRead::kNotElf;
 
     // A section's claimed extent is held to the file before anything is
@@ -222,29 +197,54 @@ ElfRead ReadElfSection(const char* path, const char* name, std::vector<uint8_t>&
     return ElfRead::kNoSection;
 }
 
+ElfRead ReadModuleResources(const char* path, std::vector<uint8_t>& out) {
+    const ElfRead read = ReadElfSection(path, "zkt_rsrc", out);
+    if (read == ElfRead::kFound || read == ElfRead::kCannotOpen)
+        return read;
+    // Where the file holds no section header table (sstrip's work, NUL
+    // bytes over it), the build note tells, as the loader maps the file; a
+    // table that reads is taken at its word, and one cut short is a file
+    // cut short.
+    uint64_t fileSize = 0;
+    File f = OpenRegular(path, fileSize);
+    Elf64_Ehdr eh;
+    std::vector<Elf64_Shdr> sections;
+    uint64_t namesIndex = 0;
+    if (!f || !ReadAt(f.get(), fileSize, 0, &eh, sizeof eh) ||
+        (eh.e_shoff != 0 && EndOf(eh.e_shoff, eh.e_shnum, eh.e_shentsize) > fileSize) ||
+        (ReadSectionHeaders(fileno(f.get()), fileSize, sections, namesIndex) &&
+         sections[namesIndex].sh_type == SHT_STRTAB))
+        return read;
+    ElfImage image;
+    BuildNote note;
+    uint64_t at = 0;
+    if (!f || !ReadProgramHeaders(fileno(f.get()), image) ||
+        !ReadBuildNote(fileno(f.get()), image, note) || note.resources.size == 0 ||
+        note.resources.size > kMaxSectionBytes || !FileOffsetOf(image, note.resources, at))
+        return read;
+    out.resize(note.resources.size);
+    if (!ReadAt(f.get(), image.size, at, out.data(), out.size())) {
+        out.clear();
+        return ElfRead::kNotElf;
+    }
+    return ElfRead::kFound;
+}
+
 bool ReadElfNeeds(const char* path, ElfNeeds& needs) {
     needs = ElfNeeds();
     std::vector<std::string>& needed = needs.needed;
     std::vector<std::string>& runPath = needs.runPath;
     uint64_t fileSize = 0;
     File f = OpenRegular(path, fileSize);
-    if (!f)
+    ElfImage image;
+    if (!f || !ReadProgramHeaders(fileno(f.get()), image))
         return false;
-    Elf64_Ehdr eh;
-    if (!ReadAt(f.get(), fileSize, 0, &eh, sizeof eh) ||
-        std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64 ||
-        eh.e_ident[EI_DATA] != ELFDATA2LSB || eh.e_phentsize != sizeof(Elf64_Phdr))
-        return false;
+    fileSize = image.size;
+    const std::vector<Elf64_Phdr>& segments = image.segments;
     // Each extent is held to the file before anything is allocated for it.
     const auto inFile = [fileSize](uint64_t offset, uint64_t size) {
         return offset <= fileSize && size <= fileSize - offset;
     };
-    if (!inFile(eh.e_phoff, uint64_t(eh.e_phnum) * sizeof(Elf64_Phdr)))
-        return false;
-    std::vector<Elf64_Phdr> segments(eh.e_phnum);
-    if (!ReadAt(f.get(), fileSize, eh.e_phoff, segments.data(),
-                segments.size() * sizeof(Elf64_Phdr)))
-        return false;
     const auto dynamic = std::find_if(segments.begin(), segments.end(),
                                       [](const Elf64_Phdr& p) { return p.p_type == PT_DYNAMIC; });
     if (dynamic == segments.end() || !inFile(dynamic->p_offset, dynamic->p_filesz))
@@ -324,7 +324,7 @@ bool ReadElfSymbols(const char* path, const std::string& version, ElfSymbols& sy
     File f = OpenRegular(path, fileSize);
     std::vector<Elf64_Shdr> sections;
     uint64_t namesIndex = 0;
-    if (!f || !ReadSectionTable(f.get(), fileSize, sections, namesIndex))
+    if (!f || !ReadSectionHeaders(fileno(f.get()), fileSize, sections, namesIndex))
         return false;
     // Each section whole, held to the file and to a sane size first.
     const auto read = [&](const Elf64_Shdr& s, std::vector<char>& out) {

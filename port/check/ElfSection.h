@@ -27,6 +27,11 @@ constexpr uint64_t kMaxSectionBytes = uint64_t(256) << 20;
 
 ElfRead ReadElfSection(const char* path, const char* name, std::vector<uint8_t>& out);
 
+// A module's resources, its "zkt_rsrc" section: by its section headers, or
+// where they give none (a file without them) by the range its build note
+// records, as the file maps it.
+ElfRead ReadModuleResources(const char* path, std::vector<uint8_t>& out);
+
 // How far a file that begins as a 64-bit little-endian ELF file (a file
 // shorter than its ELF header counts when its bytes begin one) reaches by
 // its headers: the ELF header, the program and section header tables, each

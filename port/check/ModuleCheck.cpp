@@ -1,5 +1,6 @@
 #include "ModuleCheck.h"
 
+#include "ElfNote.h"
 #include "ElfSection.h"
 #include "LibrarySearch.h"
 
@@ -18,9 +19,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 
 // Each file of the build carries its own copy (cmake/ZktBuildIdentity.cmake).
@@ -32,6 +35,91 @@ const char* const kAnotherBuildAdvice =
     ": an update may have been cut short: finish it, or install afresh";
 
 namespace {
+
+// What the words of a file of the check's build whose bytes are not its
+// build's (its seal fails) say, and end with.
+const char* const kDamagedAdvice = ": copy it again, or install afresh";
+const char* const kNotItsBuildsBytes =
+    "is damaged: its bytes are not those of its build (a copy cut short?)";
+
+// Whether FileProblem's words say the file's bytes are not its build's: it
+// is named with its folder whoever checks, as a file of another build is,
+// and with what to do.
+bool Damaged(const std::string& problem) {
+    return problem == kNotItsBuildsBytes;
+}
+
+// Whether a file is as it was when read last (SymbolsOf, NoteOf).
+struct Stamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec changed = {};
+    bool operator==(const Stamp& o) const {
+        return device == o.device && inode == o.inode && size == o.size &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+bool StampOf(const std::string& path, Stamp& stamp) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    stamp = {st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+    return true;
+}
+
+// A file's build note, read once a process while the file stays as it was
+// (the engines are checked for each plug-in that needs them), and whether
+// its seal holds, told once asked.
+struct NoteOfFile {
+    bool found = false;
+    std::string identity;
+    std::optional<bool> sealHolds;
+};
+
+// The note of the file at path; where it bears sealFor, whether its seal
+// holds over the file as its program headers map it now.
+NoteOfFile NoteOf(const std::string& path, const std::string& sealFor = std::string()) {
+    static std::mutex lock;
+    static auto* read = new std::map<std::string, std::pair<Stamp, NoteOfFile>>;
+    Stamp stamp;
+    if (!StampOf(path, stamp))
+        return NoteOfFile();
+    std::lock_guard<std::mutex> hold(lock);
+    const auto was = read->find(path);
+    if (was != read->end() && was->second.first == stamp) {
+        const NoteOfFile& note = was->second.second;
+        if (sealFor.empty() || !note.found || note.identity != sealFor || note.sealHolds)
+            return note;
+    }
+    NoteOfFile note;
+    const int fd = zkt_open_regular_file(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    ElfImage image;
+    BuildNote bytes;
+    if (fd >= 0 && ReadProgramHeaders(fd, image) && ReadBuildNote(fd, image, bytes)) {
+        note.found = true;
+        note.identity = bytes.identity;
+        std::array<uint8_t, ZKT_SEAL_DIGEST_BYTES> digest;
+        if (!sealFor.empty() && bytes.identity == sealFor)
+            note.sealHolds = HoldsSeal(bytes) && DigestOf(fd, image, bytes.ranges, digest) &&
+                             digest == bytes.digest;
+    }
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0)
+        (*read)[path] = {Stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim}, note};
+    if (fd >= 0)
+        close(fd);
+    return note;
+}
+
+// Whether the file's bytes are those of its build where it bears build in
+// its note. True for a file of another build or of none (BuildProblem
+// tells those) and for one that cannot be read (the loader tells that).
+bool BytesOfItsBuild(const std::string& path, const std::string& build) {
+    const NoteOfFile note = NoteOf(path, build);
+    return !note.found || note.identity != build || note.sealHolds.value_or(true);
+}
 
 std::string Number(uint64_t n) {
     return std::to_string(n);
@@ -92,7 +180,7 @@ std::string ForeignBeginning(const std::string& path) {
 // plug-in's name) is said by its first bytes. What this user may not reach
 // or read, and a file on a mount the system runs nothing from, are said so,
 // not in the loader's words.
-std::string FileProblem(const std::string& path, bool run = false) {
+std::string FileProblem(const std::string& path, const std::string& build, bool run = false) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
         const int error = errno;
@@ -117,7 +205,7 @@ std::string FileProblem(const std::string& path, bool run = false) {
         return "is " + other;
     ElfExtent extent;
     if (!ElfFileCut(path.c_str(), extent))
-        return std::string();
+        return BytesOfItsBuild(path, build) ? std::string() : kNotItsBuildsBytes;
     if (!extent.sectionTableHeld)
         return "is cut short: it holds " + Number(extent.held) + " of the " +
                Number(extent.needed) + " bytes its headers give";
@@ -177,28 +265,20 @@ const char* const kOwnVersion = "ZKT";
 // A file's symbols, read once a process while the file stays as it was
 // (the module check of each plug-in reads its engines' again).
 std::shared_ptr<const ElfSymbols> SymbolsOf(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0)
+    Stamp stamp;
+    if (!StampOf(path, stamp))
         return nullptr;
-    struct Read {
-        dev_t device;
-        ino_t inode;
-        off_t size;
-        timespec changed;
-        std::shared_ptr<const ElfSymbols> symbols;
-    };
     static std::mutex lock;
-    static auto* read = new std::map<std::string, Read>;
+    static auto* read =
+        new std::map<std::string, std::pair<Stamp, std::shared_ptr<const ElfSymbols>>>;
     std::lock_guard<std::mutex> hold(lock);
     const auto was = read->find(path);
-    if (was != read->end() && was->second.device == st.st_dev && was->second.inode == st.st_ino &&
-        was->second.size == st.st_size && was->second.changed.tv_sec == st.st_mtim.tv_sec &&
-        was->second.changed.tv_nsec == st.st_mtim.tv_nsec)
-        return was->second.symbols;
+    if (was != read->end() && was->second.first == stamp)
+        return was->second.second;
     auto symbols = std::make_shared<ElfSymbols>();
     if (!ReadElfSymbols(path.c_str(), kOwnVersion, *symbols))
         symbols = nullptr;
-    (*read)[path] = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, symbols};
+    (*read)[path] = {stamp, symbols};
     return symbols;
 }
 
@@ -210,17 +290,41 @@ std::string Demangled(const std::string& name) {
     return shown;
 }
 
-// Whether the module takes symbols of the project's libraries: built
-// against them, it must be of their build.
-bool TakesOwnSymbols(const std::string& path) {
-    const std::shared_ptr<const ElfSymbols> symbols = SymbolsOf(path);
-    return symbols && !symbols->needed.empty();
-}
-
 // Whether the library is one of the project's.
 bool IsOwnLibrary(const std::string& path) {
     const std::shared_ptr<const ElfSymbols> symbols = SymbolsOf(path);
     return symbols && symbols->versions.count(kOwnVersion);
+}
+
+// Whether the module takes symbols of the project's libraries: built
+// against them, it must be of their build. One whose symbols do not read
+// (its section headers gone) takes them where it needs one of the
+// project's libraries.
+bool TakesOwnSymbols(const std::string& path) {
+    if (const std::shared_ptr<const ElfSymbols> symbols = SymbolsOf(path))
+        return !symbols->needed.empty();
+    ElfNeeds needs;
+    if (!ReadElfNeeds(path.c_str(), needs))
+        return false;
+    return std::any_of(needs.needed.begin(), needs.needed.end(), [&](const std::string& name) {
+        const std::string library = LibraryFileFor(path.c_str(), name);
+        return !library.empty() && IsOwnLibrary(library);
+    });
+}
+
+// Whether the library the module at path takes for name is one of the
+// project's: it says so, or the module takes symbols of the project's
+// from it (a library whose own symbols do not read).
+bool IsOwnLibraryOf(const std::string& path, const std::string& name, const std::string& library) {
+    if (IsOwnLibrary(library))
+        return true;
+    const std::shared_ptr<const ElfSymbols> module = SymbolsOf(path);
+    return module && module->needed.count(name);
+}
+
+// The build the check holds files to.
+std::string CheckedBuild(const ModuleCheck& check) {
+    return check.build.empty() ? OwnBuildIdentity() : check.build;
 }
 
 // The file named for the check's own build: the process's program where it
@@ -243,10 +347,10 @@ const std::string& OwnBuildName() {
 // name: another build than the check's, or none where mustBear says it
 // must bear one; empty when it fits.
 std::string BuildProblem(const std::string& path, const ModuleCheck& check,
-                         bool (*mustBear)(const std::string&)) {
-    const std::string build = check.build.empty() ? OwnBuildIdentity() : check.build;
+                         const std::function<bool()>& mustBear) {
+    const std::string build = CheckedBuild(check);
     const std::string bears = BuildIdentityOf(path);
-    if (bears == build || (bears.empty() && !mustBear(path)))
+    if (bears == build || (bears.empty() && !mustBear()))
         return std::string();
     const std::string of = check.buildOf.empty() ? OwnBuildName() : check.buildOf;
     return bears.empty() ? "bears no build identity, unlike " + of
@@ -255,7 +359,7 @@ std::string BuildProblem(const std::string& path, const ModuleCheck& check,
 
 // ModuleBuildProblem's words for a file whose bytes the check took.
 std::string OwnBuildWords(const char* path, const ModuleCheck& check) {
-    const std::string build = BuildProblem(path, check, TakesOwnSymbols);
+    const std::string build = BuildProblem(path, check, [path] { return TakesOwnSymbols(path); });
     if (build.empty())
         return build;
     const char* slash = std::strrchr(path, '/');
@@ -266,6 +370,9 @@ std::string OwnBuildWords(const char* path, const ModuleCheck& check) {
 } // namespace
 
 std::string BuildIdentityOf(const std::string& path) {
+    if (const NoteOfFile note = NoteOf(path); note.found)
+        return note.identity;
+    // A build before the note.
     std::vector<uint8_t> bytes;
     if (ReadElfSection(path.c_str(), "zkt_build", bytes) != ElfRead::kFound)
         return std::string();
@@ -356,10 +463,11 @@ std::string FolderWords(const std::string& file, bool byLibraryPath, const Modul
 // file that may not be loaded, checked as the module itself is, and the
 // libraries those need in turn ("needs NAME, which ..."), or that it would
 // find nowhere ("needs NAME, which is missing from FOLDER"). Those it takes
-// from files are added to load, each after those it needs.
+// from files are added to load, each after those it needs. advice: what
+// the words end with (what to do about another build or a damaged file).
 std::string NeedsProblem(const std::string& path, std::set<std::string>& seen,
                          std::vector<std::string>& load, const ModuleCheck& check,
-                         bool& anotherBuild) {
+                         const char*& advice) {
     ElfNeeds needs;
     if (!ReadElfNeeds(path.c_str(), needs))
         return std::string();
@@ -373,7 +481,7 @@ std::string NeedsProblem(const std::string& path, std::set<std::string>& seen,
         if (std::string loaded = before != check.loaded.end() ? *before : std::string();
             !loaded.empty() || LoadedObject(name.c_str(), false, &loaded)) {
             if (const std::string misfit = LibraryMisfit(path, name, loaded); !misfit.empty()) {
-                anotherBuild = true;
+                advice = kAnotherBuildAdvice;
                 ModuleCheck named = check;
                 named.nameFolders = true;
                 return "needs " + name + ", which " + misfit + FolderWords(loaded, false, named);
@@ -386,7 +494,8 @@ std::string NeedsProblem(const std::string& path, std::set<std::string>& seen,
                 continue;
             // Said as what it is, not as missing.
             if (!found.passedOver.empty())
-                if (const std::string problem = FileProblem(found.passedOver); !problem.empty())
+                if (const std::string problem = FileProblem(found.passedOver, CheckedBuild(check));
+                    !problem.empty())
                     return "needs " + name + ", which " + problem +
                            FolderWords(found.passedOver, found.passedOverByLibraryPath, check);
             std::vector<std::string> folders;
@@ -414,11 +523,12 @@ std::string NeedsProblem(const std::string& path, std::set<std::string>& seen,
         }
         // A file checked before for another module must fit this one too.
         const bool first = seen.insert(found.file).second;
-        std::string problem = first ? FileProblem(found.file) : std::string();
+        std::string problem = first ? FileProblem(found.file, CheckedBuild(check)) : std::string();
         // Of another build, it is named with its folder whoever checks.
         bool build = false;
         if (problem.empty() && first) {
-            problem = BuildProblem(found.file, check, IsOwnLibrary);
+            problem = BuildProblem(found.file, check,
+                                   [&] { return IsOwnLibraryOf(path, name, found.file); });
             build = !problem.empty();
         }
         if (problem.empty()) {
@@ -428,12 +538,12 @@ std::string NeedsProblem(const std::string& path, std::set<std::string>& seen,
         if (!first && problem.empty())
             continue;
         if (problem.empty())
-            problem = NeedsProblem(found.file, seen, load, check, anotherBuild);
+            problem = NeedsProblem(found.file, seen, load, check, advice);
         else
-            anotherBuild = build;
+            advice = build ? kAnotherBuildAdvice : Damaged(problem) ? kDamagedAdvice : "";
         if (!problem.empty()) {
             ModuleCheck named = check;
-            named.nameFolders = check.nameFolders || build;
+            named.nameFolders = check.nameFolders || build || Damaged(problem);
             return "needs " + name + ", which " + problem +
                    FolderWords(found.file, found.byLibraryPath, named);
         }
@@ -451,25 +561,27 @@ std::string ModuleProblem(const char* path, std::vector<std::string>& load,
     const char* slash = std::strrchr(path, '/');
     const std::string file = slash ? slash + 1 : path;
     // Words that name the folder this user may not search say where already.
-    if (const std::string problem = FileProblem(path, check.run); !problem.empty())
+    if (const std::string problem = FileProblem(path, CheckedBuild(check), check.run);
+        !problem.empty())
         return file + " " + problem +
-               (check.nameFolders && problem.rfind("cannot be reached", 0) != 0
+               ((check.nameFolders || Damaged(problem)) &&
+                        problem.rfind("cannot be reached", 0) != 0
                     ? " (in " + ShownFolder(FolderOfFile(path)) + ")"
-                    : "");
+                    : "") +
+               (Damaged(problem) ? kDamagedAdvice : "");
     if (const std::string build = OwnBuildWords(path, check); !build.empty())
         return build;
     std::set<std::string> seen = {path};
-    bool anotherBuild = false;
-    const std::string problem = NeedsProblem(path, seen, load, check, anotherBuild);
+    const char* advice = "";
+    const std::string problem = NeedsProblem(path, seen, load, check, advice);
     if (problem.empty())
         return problem;
-    return (check.name.empty() ? file : check.name) + " " + problem +
-           (anotherBuild ? kAnotherBuildAdvice : "");
+    return (check.name.empty() ? file : check.name) + " " + problem + advice;
 }
 
 std::string ModuleBuildProblem(const char* path, const ModuleCheck& check) {
     struct stat st;
-    if (!path || stat(path, &st) != 0 || !FileProblem(path).empty())
+    if (!path || stat(path, &st) != 0 || !FileProblem(path, CheckedBuild(check)).empty())
         return std::string();
     return OwnBuildWords(path, check);
 }

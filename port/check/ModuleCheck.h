@@ -34,8 +34,10 @@ struct ModuleCheck {
     std::vector<std::string> loaded;
 };
 
-// The build identity the file bears (its "zkt_build" section, which every
-// file of a build carries); empty when it bears none or cannot be read.
+// The build identity the file bears: its build note's (ElfNote.h), read by
+// its program headers as the loader reads the file, else, in a file of a
+// build before the note, its "zkt_build" section's; empty when it bears
+// none or cannot be read.
 std::string BuildIdentityOf(const std::string& path);
 
 // The build identity of the file the check is linked into.
@@ -46,7 +48,10 @@ extern const char* const kAnotherBuildAdvice;
 
 // Why the module file at path may not be loaded, in words that begin with
 // its file name (zkt_module_file_problem of Modules.h tells which); empty
-// when nothing stops the load. A module of another build than the check's
+// when nothing stops the load. A module or a library it needs that bears the
+// check's build but whose bytes the loader maps are not those its build
+// sealed is damaged (cut short after its length was set, NUL bytes in its
+// code). A module of another build than the check's
 // (or that bears no build identity and takes symbols of the project's
 // libraries) is refused, named with its folder, and so is a library of the
 // project's of another build that it needs. load takes the files of the libraries it

@@ -284,7 +284,7 @@ extern "C" HMODULE LoadLibraryExA(const char* path, HANDLE file, DWORD flags) {
         return LoadLibraryA(path);
     auto record = std::make_shared<ModuleRecord>();
     record->dataFile = true;
-    switch (ReadElfSection(path, "zkt_rsrc", record->owned)) {
+    switch (ReadModuleResources(path, record->owned)) {
     case ElfRead::kCannotOpen:
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;

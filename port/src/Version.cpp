@@ -44,7 +44,7 @@ bool BuildBlock(const char* path, std::vector<uint8_t>& block) {
         return false;
     }
     std::vector<uint8_t> section;
-    switch (zktport::ReadElfSection(path, "zkt_rsrc", section)) {
+    switch (zktport::ReadModuleResources(path, section)) {
     case zktport::ElfRead::kFound:
         break;
     case zktport::ElfRead::kNoSection:

@@ -160,9 +160,14 @@ TEST(CutPlugin, ACutPluginFileIsRefusedInWordsUnderEveryCommand) {
     size_t section = 0;
     std::string name;
     const std::string damaged = DamagedSection(whole, whole.size() * 3, section, name);
+    // Whole but for a section's header, its resources read: its effect's
+    // name is declared twice, as a render by the name says.
+    const std::string twice = "zkt-host: ZKT Glow names 2 plug-in files in " + folder +
+                              ": ZKT Cut.aex and ZKT Glow.ab8; name one by its file\n";
     const struct {
         std::function<void()> make;
         std::string words;
+        std::string listAlso = "";
     } cases[] = {
         {cut(40), Words("ZKT Cut.aex", 40, 64)},
         {cut(300), Words("ZKT Cut.aex", 300, whole.size())},
@@ -173,7 +178,8 @@ TEST(CutPlugin, ACutPluginFileIsRefusedInWordsUnderEveryCommand) {
         {[&] { scratch.Write("plugins/ZKT Cut.aex", damaged); },
          "zkt-host: ZKT Cut.aex is damaged: its section " + std::to_string(section) + " (" + name +
              ") ends at byte " + std::to_string(whole.size() * 3) + ", past the " +
-             std::to_string(whole.size()) + " bytes the file holds"},
+             std::to_string(whole.size()) + " bytes the file holds",
+         twice},
         {[&] { MakeFifo(path); }, "zkt-host: ZKT Cut.aex is a FIFO, not a regular file"},
         {[&] { MakeFolder(path); }, "zkt-host: ZKT Cut.aex is a folder, not a regular file"},
     };
@@ -182,7 +188,7 @@ TEST(CutPlugin, ACutPluginFileIsRefusedInWordsUnderEveryCommand) {
         c.make();
         const HostProcessEnd list = RunHost(scratch, folder, {"list"});
         EXPECT_EQ(1, list.code) << list.err;
-        EXPECT_EQ(c.words + "; it cannot be loaded\n", list.err);
+        EXPECT_EQ(c.words + "; it cannot be loaded\n" + c.listAlso, list.err);
         const std::string listed = ScratchFolder::Read(scratch / "out.txt");
         EXPECT_EQ(0u, listed.find("ZKT Glow\t")) << listed;
         EXPECT_EQ(std::string::npos, listed.find("Cut")) << listed;
@@ -385,7 +391,7 @@ TEST(CutPlugin, ACopiedFolderWithoutItsEngineIsRefusedInWordsUnderEveryCommand) 
 // A backup copy beside the plug-in declares the same effect: the name is
 // refused in words naming the files, exit 2 as for a name of no effect,
 // under every command that takes one; a file name picks one; list shows
-// each with its file.
+// each with its file and names them in the same words, exit 1.
 TEST(CutPlugin, TwoFilesOfOneEffectNameAreRefusedByNameAndPickedByFile) {
     ScratchFolder scratch;
     const std::string in = InputImage(scratch);
@@ -418,7 +424,8 @@ TEST(CutPlugin, TwoFilesOfOneEffectNameAreRefusedByNameAndPickedByFile) {
         EXPECT_TRUE(std::filesystem::remove(out));
     }
     const HostProcessEnd list = RunHost(scratch, folder, {"list"});
-    EXPECT_EQ(0, list.code) << list.err;
+    EXPECT_EQ(1, list.code);
+    EXPECT_EQ(both("ZKT Glow"), list.err);
     EXPECT_EQ("ZKT Glow\tZKT3 Effects\tZKT Glow old.ab8\nZKT Glow\tZKT3 Effects\tZKT Glow.ab8\n",
               ScratchFolder::Read(scratch / "out.txt"));
     scratch.Write("plugins/ZKT Glow 2.ab8", glow);

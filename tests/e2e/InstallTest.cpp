@@ -21,8 +21,11 @@
 #include <elf.h>
 #include <link.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -111,21 +114,60 @@ IdentityBytes IdentityOf(const std::string& file, const char* section = "zkt_bui
     return found;
 }
 
-// The file as another build gives it: its build identity changed (each
-// file of the build the same way), as the sources of the next release
-// give another.
-std::string OfAnotherBuild(std::string file) {
+// Where the module's build note, which its program headers lead to, holds
+// its identity: after the note's name "ZKT", the identity its "zkt_build"
+// section holds too.
+size_t NoteIdentityAt(const std::string& file) {
     const IdentityBytes identity = IdentityOf(file);
-    EXPECT_GT(identity.size, 1u);
-    for (size_t i = identity.at; i + 1 < identity.at + identity.size; ++i)
-        file[i] = file[i] == 'a' ? 'b' : 'a';
+    const size_t name =
+        identity.size > 1
+            ? file.find(std::string("ZKT\0", 4) + file.substr(identity.at, identity.size - 1))
+            : std::string::npos;
+    EXPECT_NE(std::string::npos, name) << "no build note";
+    return name == std::string::npos ? name : name + 4;
+}
+
+// The bytes as the build leaves a file it links: sealed by zkt-seal.
+std::string Sealed(const std::string& bytes) {
+    char name[] = "/tmp/zkt-sealed-XXXXXX";
+    const int fd = mkstemp(name);
+    EXPECT_LE(0, fd);
+    if (fd < 0)
+        return bytes;
+    close(fd);
+    std::ofstream(name, std::ios::binary) << bytes;
+    const std::string err = std::string(name) + ".err";
+    const HostProcessEnd sealed = RunHostProcess(ZKT_SEAL_TOOL, {name}, {}, "/dev/null", err);
+    EXPECT_EQ(0, sealed.code) << sealed.err;
+    const std::string file = ScratchFolder::Read(name);
+    std::remove(name);
+    std::remove(err.c_str());
     return file;
 }
 
-// The file as a build before build identities gives it: it bears none.
+// The file as another build gives it: its build identity changed (each
+// file of the build the same way), as the sources of the next release
+// give another, and sealed as that build seals it.
+std::string OfAnotherBuild(std::string file) {
+    const IdentityBytes identity = IdentityOf(file);
+    EXPECT_GT(identity.size, 1u);
+    const size_t note = NoteIdentityAt(file);
+    for (size_t i = 0; i + 1 < identity.size; ++i) {
+        char& c = file[identity.at + i];
+        c = c == 'a' ? 'b' : 'a';
+        if (note != std::string::npos)
+            file[note + i] = c;
+    }
+    return Sealed(file);
+}
+
+// The file as a build before build identities gives it: it bears none, in
+// its note nor in its section.
 std::string WithoutIdentity(std::string file) {
     const IdentityBytes identity = IdentityOf(file);
     EXPECT_GT(identity.size, 1u);
+    if (const size_t note = NoteIdentityAt(file); note != std::string::npos)
+        file[note - 2] = 'X';
     file[identity.nameAt + 4] = 'x';
     return file;
 }
@@ -940,6 +982,332 @@ TEST(Install, ATwinMissingOrCutFailsTheHealthCheck) {
         EXPECT_NE(std::string::npos, render.err.find("8-bit optimization library is missing"))
             << render.err;
         EXPECT_TRUE(fs::exists(scratch / "t.png"));
+    }
+}
+
+// The file with NUL bytes over [from, to) of it.
+std::string WithNulBytes(std::string file, size_t from, size_t to) {
+    std::fill(file.begin() + ptrdiff_t(std::min(from, file.size())),
+              file.begin() + ptrdiff_t(std::min(to, file.size())), '\0');
+    return file;
+}
+
+// Where the middle page of a module's code lies in the file.
+size_t MiddleOfItsCode(const std::string& file) {
+    Elf64_Ehdr eh;
+    std::memcpy(&eh, file.data(), sizeof eh);
+    for (size_t i = 0; i < eh.e_phnum; ++i) {
+        Elf64_Phdr ph;
+        std::memcpy(&ph, file.data() + eh.e_phoff + i * sizeof ph, sizeof ph);
+        if (ph.p_type == PT_LOAD && (ph.p_flags & PF_X))
+            return (ph.p_offset + ph.p_filesz / 2) & ~size_t(4095);
+    }
+    ADD_FAILURE() << "no code";
+    return 0;
+}
+
+// The file with NUL bytes for its section header table, as sstrip leaves
+// none: the loader reads none.
+std::string WithoutSectionHeaders(const std::string& file) {
+    Elf64_Ehdr eh;
+    std::memcpy(&eh, file.data(), sizeof eh);
+    return WithNulBytes(file, eh.e_shoff, eh.e_shoff + size_t(eh.e_shnum) * eh.e_shentsize);
+}
+
+// A file of full length whose bytes are not its build's: a copy that sets
+// a file's length before it writes its bytes, cut short, leaves NUL bytes
+// over its tail; damage leaves them in its code; a file linked but never
+// sealed holds no seal. Every command that would load it names it before
+// the loader maps it, exit 1, never a signal: a plug-in, an engine and the
+// platform library (the start refuses every command), a twin (--version
+// and list name it; its effect renders its 8-bit frames with its 16-bit
+// code, warning). With NUL bytes for its section header table a file
+// still tells its build by the note its program headers lead to: of this
+// build it loads, its loaded bytes whole; of another build it is refused,
+// and so is one of a build before the note, which needs the project's
+// libraries.
+TEST(Install, AFileWhoseBytesAreNotItsBuildsIsNamedUnderEveryCommand) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    const std::string in = InputImage(scratch);
+    const std::string damaged =
+        " is damaged: its bytes are not those of its build (a copy cut short?)";
+    const std::string again = ": copy it again, or install afresh";
+    const std::string other = " is of another build than zkt-host.bin";
+    const std::string none = " bears no build identity, unlike zkt-host.bin";
+    const std::string twin = "Lib/ZKT3BitDepthSupport/ZKT Tritone.ab8";
+    // kStarted: a library the start checks before every command.
+    enum class Kind { kPlugin, kTwin, kStarted };
+    struct File {
+        std::string path;   // in the plug-in folder
+        const char* effect; // whose commands load it
+        Kind kind;
+        // The words, {F} and {T} for the copy's folders.
+        std::string damaged, another, older;
+    };
+    const std::vector<File> files = {
+        {"ZKT Twirl.ab8", "ZKT Twirl", Kind::kPlugin,
+         "ZKT Twirl.ab8" + damaged + " (in {F})" + again,
+         "ZKT Twirl.ab8" + other + " (in {F})" + kUpdate,
+         "ZKT Twirl.ab8" + none + " (in {F})" + kUpdate},
+        {twin, "ZKT Tritone", Kind::kTwin,
+         "ZKT Tritone.ab8, the 8-bit twin of ZKT Tritone.aex," + damaged + " (in {T})" + again +
+             ": the effect's 8-bit frames are rendered by its 16-bit code",
+         "ZKT Tritone.ab8" + other + " (in {T})" + kUpdate,
+         "ZKT Tritone.ab8" + none + " (in {T})" + kUpdate},
+        {"libzkt3engine8.so", "ZKT Twirl", Kind::kStarted,
+         "libzkt3engine8.so" + damaged + " (in {F})" + again,
+         "libzkt3engine8.so" + other + " (in {F})" + kUpdate,
+         "libzkt3engine8.so" + none + " (in {F})" + kUpdate},
+        {"libzktport.so", "ZKT Twirl", Kind::kStarted,
+         "zkt-host needs libzktport.so, which" + damaged + " (in {F})" + again,
+         "zkt-host needs libzktport.so, which" + other + " (in {F})" + kUpdate,
+         "zkt-host needs libzktport.so, which" + none + " (in {F})" + kUpdate},
+    };
+    enum class Said { kDamaged, kNothing, kAnotherBuild, kNoIdentity };
+    const struct {
+        const char* name;
+        std::function<std::string(const std::string&)> change;
+        Said said;
+    } damages[] = {
+        {"its second half NUL bytes",
+         [](const std::string& f) { return WithNulBytes(f, f.size() / 2, f.size()); },
+         Said::kDamaged},
+        {"4 KiB of NUL bytes in its code",
+         [](const std::string& f) {
+             const size_t at = MiddleOfItsCode(f);
+             return WithNulBytes(f, at, at + 4096);
+         },
+         Said::kDamaged},
+        // The seal's version follows the identity's 32 characters.
+        {"its seal's version NUL bytes",
+         [](const std::string& f) {
+             const size_t at = NoteIdentityAt(f) + 32;
+             return WithNulBytes(f, at, at + 4);
+         },
+         Said::kDamaged},
+        {"its section header table NUL bytes", WithoutSectionHeaders, Said::kNothing},
+        {"of another build, its section header table NUL bytes",
+         [](const std::string& f) { return WithoutSectionHeaders(OfAnotherBuild(f)); },
+         Said::kAnotherBuild},
+        // Its symbols do not read: it needs one of the project's libraries.
+        {"of a build before the note, its section header table NUL bytes",
+         [](const std::string& f) { return WithoutSectionHeaders(WithoutIdentity(f)); },
+         Said::kNoIdentity},
+    };
+    const std::string out = scratch / "o.png";
+    int n = 0;
+    for (const File& file : files) {
+        const std::string whole = ScratchFolder::Read(prefix + "/lib/zkt/" + file.path);
+        for (const auto& damage : damages) {
+            SCOPED_TRACE(file.path + ", " + damage.name);
+            const std::string copy = NextCopy(scratch, prefix, n);
+            const std::string folder = copy + "/lib/zkt";
+            const std::string twins = folder + "/Lib/ZKT3BitDepthSupport";
+            fs::remove(folder + "/" + file.path);
+            scratch.Write(folder.substr(scratch.path().size() + 1) + "/" + file.path,
+                          damage.change(whole));
+            fs::permissions(folder + "/" + file.path, fs::perms(0755));
+            std::string words = damage.said == Said::kDamaged        ? file.damaged
+                                : damage.said == Said::kAnotherBuild ? file.another
+                                : damage.said == Said::kNoIdentity   ? file.older
+                                                                     : "";
+            for (const auto& [mark, path] : {std::pair{"{F}", folder}, std::pair{"{T}", twins}})
+                if (const size_t at = words.find(mark); at != std::string::npos)
+                    words.replace(at, 3, path);
+            const std::string line = words.empty() ? "" : "zkt-host: " + words + "\n";
+            // A twin the effect does without; a plug-in list does not list.
+            const bool without = file.kind == Kind::kTwin && damage.said == Said::kDamaged;
+            const bool unlisted = file.kind != Kind::kStarted && !without && !words.empty();
+            // The effect's warning words say whether the twin's resources
+            // read; the check's reason follows on a line of its own.
+            const std::string warned = "zkt-host: frame 0: warning: ZKT Tritone.ab8" + damaged +
+                                       " (in " + twins + ")" + again + "\n";
+            const struct {
+                std::vector<std::string> command;
+                int code;
+                std::string said;
+            } runs[] = {
+                {{"--version"}, line.empty() ? 0 : 1, line},
+                {{"list"},
+                 line.empty() ? 0 : 1,
+                 unlisted ? "zkt-host: " + words + "; it cannot be loaded\n" : line},
+                {{"params", file.effect}, line.empty() || without ? 0 : 1, without ? "" : line},
+                {{"render", file.effect, "--bpc", "8", "-i", in, "-o", out},
+                 line.empty() || without ? 0 : 1,
+                 without ? warned : line},
+            };
+            for (const auto& run : runs) {
+                SCOPED_TRACE(run.command[0]);
+                fs::remove(out);
+                const HostProcessEnd end =
+                    RunInstalled(scratch, copy + "/bin/zkt-host", run.command);
+                EXPECT_EQ(0, end.signal);
+                EXPECT_EQ(run.code, end.code);
+                if (run.said == warned) {
+                    EXPECT_EQ(0u, end.err.find("zkt-host: frame 0: warning: 8-bit optimization "
+                                               "library is missing"))
+                        << end.err;
+                    EXPECT_EQ(1, std::count(end.err.begin(), end.err.end(), '\n') -
+                                     std::count(warned.begin(), warned.end(), '\n'));
+                    EXPECT_NE(std::string::npos, end.err.find("\n" + warned)) << end.err;
+                } else {
+                    EXPECT_EQ(run.said, end.err);
+                }
+                if (run.command[0] == "render") {
+                    EXPECT_EQ(run.code == 0, fs::exists(out));
+                }
+            }
+        }
+    }
+}
+
+// A second file of one effect in the plug-in folder (a browser's second
+// download, a sync tool's conflict copy, a file manager's copy): every
+// command that names the effect refuses it, exit 2, naming both files, so
+// --version and list name them in the same words, exit 1; list lists each
+// by its file.
+TEST(Install, ASecondFileOfOneEffectFailsTheHealthCheck) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    const std::string in = InputImage(scratch);
+    const struct {
+        const char* copy;
+        const char* of;
+        const char* effect;
+        std::string files;  // as the words name them
+        std::string before; // what --version and list say first, {T} for the twins' folder
+    } cases[] = {
+        {"ZKT Twirl (1).ab8", "ZKT Twirl.ab8", "ZKT Twirl", "ZKT Twirl (1).ab8 and ZKT Twirl.ab8",
+         ""},
+        {"ZKT Twirl.sync-conflict-20270102-101010-ABCDEFG.ab8", "ZKT Twirl.ab8", "ZKT Twirl",
+         "ZKT Twirl.ab8 and ZKT Twirl.sync-conflict-20270102-101010-ABCDEFG.ab8", ""},
+        // The copy has no twin of its own.
+        {"ZKT Tritone copy.aex", "ZKT Tritone.aex", "ZKT Tritone",
+         "ZKT Tritone copy.aex and ZKT Tritone.aex",
+         "zkt-host: ZKT Tritone copy.ab8, the 8-bit twin of ZKT Tritone copy.aex, is missing from "
+         "{T}: the effect's 8-bit frames are rendered by its 16-bit code\n"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.copy);
+        const std::string copy = NextCopy(scratch, prefix, n);
+        const std::string folder = copy + "/lib/zkt";
+        fs::copy_file(folder + "/" + c.of, folder + "/" + c.copy);
+        std::string before = c.before;
+        if (const size_t at = before.find("{T}"); at != std::string::npos)
+            before.replace(at, 3, folder + "/Lib/ZKT3BitDepthSupport");
+        const std::string names = "zkt-host: " + std::string(c.effect) +
+                                  " names 2 plug-in files in " + folder + ": " + c.files +
+                                  "; name one by its file\n";
+        const std::string host = copy + "/bin/zkt-host";
+        for (const char* command : {"--version", "list"}) {
+            SCOPED_TRACE(command);
+            const HostProcessEnd end = RunInstalled(scratch, host, {command});
+            EXPECT_EQ(1, end.code);
+            EXPECT_EQ(before + names, end.err);
+        }
+        const std::string listed = ScratchFolder::Read(scratch / "out.txt");
+        EXPECT_NE(std::string::npos, listed.find("\t" + std::string(c.copy) + "\n")) << listed;
+        EXPECT_NE(std::string::npos, listed.find("\t" + std::string(c.of) + "\n")) << listed;
+        const HostProcessEnd render = RunInstalled(
+            scratch, host, {"render", c.effect, "--bpc", "8", "-i", in, "-o", scratch / "o.png"});
+        EXPECT_EQ(2, render.code);
+        EXPECT_EQ(names, render.err);
+        EXPECT_FALSE(fs::exists(scratch / "o.png"));
+    }
+}
+
+// Packagers strip an install's files, take out or set their run paths,
+// stage it below DESTDIR or carry it in a tarball: each such install
+// passes --version and renders as its build, the twins too. The tools
+// rewrite the ELF header's section fields, the dynamic section and the
+// tables before the code, and leave the bytes the seal holds where the
+// program headers lead. A row whose tool the machine lacks is skipped,
+// said so.
+TEST(Install, AnInstallAsPackagersMakeItPassesAndRendersAsItsBuild) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    const std::string in = InputImage(scratch);
+    const std::vector<std::vector<std::string>> renders = {
+        {"render", "ZKT Twirl", "-i", in, "-o", "OUT", "--set", "Twirl Angle=90"},
+        {"render", "ZKT Tritone", "--bpc", "8", "-i", in, "-o", "OUT"},
+        {"render", "ZKT Tritone", "--bpc", "16", "-i", in, "-o", "OUT"},
+    };
+    const auto framed = [&](std::vector<std::string> command, const std::string& frame) {
+        std::replace(command.begin(), command.end(), std::string("OUT"), frame);
+        return command;
+    };
+    std::vector<std::string> frames;
+    for (const std::vector<std::string>& render : renders) {
+        std::vector<std::string> command = framed(render, scratch / "built.png");
+        command.insert(command.begin(), {"--plugins", kBuiltPlugins});
+        ASSERT_EQ(0, RunInstalled(scratch, kBuild + "/bin/zkt-host", command).code);
+        frames.push_back(ScratchFolder::Read(scratch / "built.png"));
+    }
+    const std::string modules = "find \"$1\" -type f \\( -name '*.so' -o -name '*.aex' -o -name "
+                                "'*.ab8' -o -name zkt-host.bin \\)";
+    const std::string each =
+        "for f in \"$1\"/lib/zkt/*.so \"$1\"/lib/zkt/*.aex \"$1\"/lib/zkt/*.ab8";
+    const struct {
+        const char* name;
+        const char* tool;         // that the row needs
+        std::string script;       // run on the copy, $1, or on a staging folder for DESTDIR
+        bool libraryPath = false; // the run paths gone, LD_LIBRARY_PATH names the folder
+    } cases[] = {
+        {"cmake --install --strip", ZKT_CMAKE_COMMAND,
+         "rm -rf \"$1\" && \"$2\" --install \"$3\" --prefix \"$1\" --strip >/dev/null"},
+        {"strip", "/usr/bin/strip", modules + " -exec strip {} +"},
+        {"strip --strip-unneeded", "/usr/bin/strip",
+         modules + " -exec strip --strip-unneeded {} +"},
+        {"objcopy --strip-debug", "/usr/bin/objcopy",
+         modules + " -exec objcopy --strip-debug {} \\;"},
+        {"chrpath -d", "/usr/bin/chrpath", modules + " -exec chrpath -d {} \\; >/dev/null", true},
+        {"patchelf --set-rpath", "/usr/bin/patchelf",
+         each + "; do patchelf --set-rpath '$ORIGIN:/opt/zkt/lib' \"$f\" || exit 1; done; " +
+             "for f in \"$1\"/lib/zkt/Lib/ZKT3BitDepthSupport/*.ab8; do patchelf --set-rpath "
+             "'$ORIGIN/../..:/opt/zkt/lib' \"$f\" || exit 1; done; patchelf --force-rpath "
+             "--set-rpath '$ORIGIN:/opt/zkt/lib' \"$1\"/lib/zkt/zkt-host.bin"},
+        {"DESTDIR", ZKT_CMAKE_COMMAND,
+         "rm -rf \"$1\" && DESTDIR=\"$1.staged\" \"$2\" --install \"$3\" --prefix /opt/zkt "
+         ">/dev/null && mv \"$1.staged/opt/zkt\" \"$1\""},
+        {"tar", "/bin/tar",
+         "tar -C \"$1\" -cf \"$1.tar\" . && rm -rf \"$1\" && mkdir \"$1\" && tar -C \"$1\" -xf "
+         "\"$1.tar\""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (access(c.tool, X_OK) != 0) {
+            std::printf("skipped %s: no %s on this machine\n", c.name, c.tool);
+            continue;
+        }
+        // A copy of its own: chrpath and patchelf write the files in place.
+        const std::string copy = scratch / ("packaged" + std::to_string(n++));
+        fs::copy(prefix, copy, fs::copy_options::recursive);
+        const HostProcessEnd made =
+            RunHostProcess("/bin/sh", {"-c", c.script, "sh", copy, ZKT_CMAKE_COMMAND, kBuild},
+                           {"PATH=/usr/bin:/bin"}, scratch / "made.txt", scratch / "made-err.txt");
+        ASSERT_EQ(0, made.code) << made.err;
+        std::vector<std::string> env;
+        if (c.libraryPath)
+            env.push_back("LD_LIBRARY_PATH=" + copy + "/lib/zkt");
+        const std::string host = copy + "/bin/zkt-host";
+        const HostProcessEnd version = RunInstalled(scratch, host, {"--version"}, env);
+        EXPECT_EQ(0, version.code);
+        EXPECT_EQ("", version.err);
+        for (size_t i = 0; i < renders.size(); ++i) {
+            SCOPED_TRACE(renders[i][1] + " " + renders[i][3]);
+            fs::remove(scratch / "packaged.png");
+            const HostProcessEnd render =
+                RunInstalled(scratch, host, framed(renders[i], scratch / "packaged.png"), env);
+            EXPECT_EQ(0, render.code) << render.err;
+            EXPECT_EQ("", render.err);
+            EXPECT_EQ(frames[i], ScratchFolder::Read(scratch / "packaged.png"));
+        }
     }
 }
 

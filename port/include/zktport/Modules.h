@@ -86,7 +86,11 @@ int zkt_module_file_cut(const char* path, uint64_t* held, uint64_t* needed);
 // nor in the system's places ("needs libzkt3engine8.so, which is missing
 // from /opt/zkt"); a file that is no ELF file, by its first bytes ("ZKT
 // Grain Pro.aex is no plug-in: it holds no ELF header (it begins
-// "<!DOCTYPE html")"); a module or a library of the project's it needs of
+// "<!DOCTYPE html")"); a module or a library it needs of the check's
+// build whose bytes the loader would map are not those its build sealed,
+// or that holds no seal ("ZKT Twirl.ab8 is damaged: its bytes are not
+// those of its build (a copy cut short?) (in /opt/zkt): copy it again, or
+// install afresh"); a module or a library of the project's it needs of
 // another build (zkt_module_build_problem). A library loaded already is
 // not read again. Answers the length of the words, 0 when nothing stops
 // the load (a missing file is the loader's to refuse); copies at most
