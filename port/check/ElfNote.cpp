@@ -17,19 +17,10 @@ namespace {
 
 constexpr uint64_t kNoEnd = std::numeric_limits<uint64_t>::max();
 
-bool ReadAt(int fd, uint64_t fileSize, uint64_t offset, void* out, uint64_t size) {
-    if (offset > fileSize || size > fileSize - offset)
-        return false;
-    auto* bytes = static_cast<uint8_t*>(out);
-    while (size > 0) {
-        const ssize_t got = pread(fd, bytes, size, static_cast<off_t>(offset));
-        if (got <= 0)
-            return false;
-        bytes += got;
-        offset += static_cast<uint64_t>(got);
-        size -= static_cast<uint64_t>(got);
-    }
-    return true;
+// The ELF header of a 64-bit little-endian ELF file of size bytes.
+bool ReadElfHeader(int fd, uint64_t size, Elf64_Ehdr& eh) {
+    return ReadAt(fd, size, 0, &eh, sizeof eh) && std::memcmp(eh.e_ident, ELFMAG, SELFMAG) == 0 &&
+           eh.e_ident[EI_CLASS] == ELFCLASS64 && eh.e_ident[EI_DATA] == ELFDATA2LSB;
 }
 
 // Where [offset, offset + size) of the file lies in memory by a PT_LOAD; 0
@@ -76,6 +67,21 @@ std::vector<SealRange> Without(const std::vector<SealRange>& ranges, uint64_t fr
 
 } // namespace
 
+bool ReadAt(int fd, uint64_t fileSize, uint64_t offset, void* out, uint64_t size) {
+    if (offset > fileSize || size > fileSize - offset)
+        return false;
+    auto* bytes = static_cast<uint8_t*>(out);
+    while (size > 0) {
+        const ssize_t got = pread(fd, bytes, size, static_cast<off_t>(offset));
+        if (got <= 0)
+            return false;
+        bytes += got;
+        offset += static_cast<uint64_t>(got);
+        size -= static_cast<uint64_t>(got);
+    }
+    return true;
+}
+
 bool ReadProgramHeaders(int fd, ElfImage& image) {
     image = ElfImage();
     struct stat st;
@@ -83,9 +89,7 @@ bool ReadProgramHeaders(int fd, ElfImage& image) {
         return false;
     image.size = static_cast<uint64_t>(st.st_size);
     Elf64_Ehdr eh;
-    if (!ReadAt(fd, image.size, 0, &eh, sizeof eh) ||
-        std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64 ||
-        eh.e_ident[EI_DATA] != ELFDATA2LSB || eh.e_phentsize != sizeof(Elf64_Phdr))
+    if (!ReadElfHeader(fd, image.size, eh) || eh.e_phentsize != sizeof(Elf64_Phdr))
         return false;
     const uint64_t bytes = uint64_t(eh.e_phnum) * sizeof(Elf64_Phdr);
     if (eh.e_phoff > image.size || bytes > image.size - eh.e_phoff)
@@ -98,9 +102,7 @@ bool ReadSectionHeaders(int fd, uint64_t size, std::vector<Elf64_Shdr>& sections
                         uint64_t& namesIndex) {
     sections.clear();
     Elf64_Ehdr eh;
-    if (!ReadAt(fd, size, 0, &eh, sizeof eh) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 ||
-        eh.e_ident[EI_CLASS] != ELFCLASS64 || eh.e_ident[EI_DATA] != ELFDATA2LSB ||
-        eh.e_shentsize != sizeof(Elf64_Shdr) || eh.e_shoff == 0)
+    if (!ReadElfHeader(fd, size, eh) || eh.e_shentsize != sizeof(Elf64_Shdr) || eh.e_shoff == 0)
         return false;
     // Very many sections keep their count and the name-table index in
     // section 0.

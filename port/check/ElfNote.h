@@ -19,6 +19,10 @@
 
 namespace zktport {
 
+// Reads size bytes at offset of a file of fileSize bytes; false where they
+// do not lie whole in it or a read fails.
+bool ReadAt(int fd, uint64_t fileSize, uint64_t offset, void* out, uint64_t size);
+
 // A 64-bit little-endian ELF file's size and program headers.
 struct ElfImage {
     uint64_t size = 0;

@@ -42,11 +42,7 @@ File OpenRegular(const char* path, uint64_t& size) {
 }
 
 bool ReadAt(std::FILE* f, uint64_t fileSize, uint64_t offset, void* out, uint64_t size) {
-    if (offset > fileSize || size > fileSize - offset)
-        return false;
-    if (fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0)
-        return false;
-    return size == 0 || std::fread(out, 1, size, f) == size;
+    return zktport::ReadAt(fileno(f), fileSize, offset, out, size);
 }
 
 constexpr uint64_t kNoEnd = std::numeric_limits<uint64_t>::max();
