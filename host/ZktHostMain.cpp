@@ -3,6 +3,8 @@
 #include "HostCommandLine.h"
 #include "StopSignals.h"
 
+#include "zktport/Modules.h"
+
 #include <sys/prctl.h>
 
 #include <cerrno>
@@ -119,6 +121,7 @@ void CatchEarly(int, char**, char**) {
 } // namespace
 
 int main(int argc, char** argv) {
+    zkt_adopt_handed_on_loads();
     // Past a file-size limit a write fails with its reason instead of
     // ending the process with a frame half written.
     std::signal(SIGXFSZ, SIG_IGN);

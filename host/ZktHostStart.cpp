@@ -5,7 +5,9 @@
 // end it by SIGBUS, a FIFO in its place stall it, without a word. This
 // start links none of them, so a half-copied install is told in words.
 #include "LibrarySearch.h"
+#include "LoadedFiles.h"
 #include "ModuleCheck.h"
+#include "TestHolds.h"
 
 #include "zktport/FileKinds.h"
 
@@ -201,6 +203,8 @@ int main(int, char** argv) {
     check.build = build.empty() ? zktport::OwnBuildIdentity() : build;
     check.buildOf = build.empty() ? "zkt-host" : ZKT_HOST_PROGRAM;
     std::vector<std::string> load;
+    zktport::CheckedFiles checked;
+    check.checked = &checked;
     std::string problem;
     // The program alone of another build (copied in over an install): it is
     // the file named, not the library beside it.
@@ -229,9 +233,43 @@ int main(int, char** argv) {
         Tell(problem);
         return 1;
     }
+    // The system maps the program and the loader its libraries from the
+    // files the check read, each held open since, not from the files their
+    // names lead to by then: an update in place writes new files under the
+    // names, which the loader would map while they are being written.
+    std::vector<std::string> files = load;
+    files.push_back(program);
+    for (const std::string& file : files)
+        zktport::HoldForTest("ZKT_TEST_HOLD_CHECKED", file);
+    std::vector<int> fds;
+    for (const std::string& file : files) {
+        const auto stamp = std::find_if(
+            checked.begin(), checked.end(),
+            [&file](const zktport::CheckedFiles::value_type& c) { return c.first == file; });
+        // The libraries' descriptors stay open for the loader.
+        errno = ESTALE;
+        const int fd = stamp == checked.end()
+                           ? -1
+                           : zktport::OpenChecked(file, stamp->second,
+                                                  file == program ? zktport::OpenFor::kRun
+                                                                  : zktport::OpenFor::kNextProgram);
+        if (fd < 0) {
+            Tell(zktport::ChangedWords(file));
+            return 1;
+        }
+        fds.push_back(fd);
+    }
+    for (const std::string& file : files)
+        zktport::HoldForTest("ZKT_TEST_HOLD_OPENED", file);
+    // A library that names itself otherwise is left to the loader's search.
+    std::vector<std::pair<int, std::string>> loads;
+    for (size_t i = 0; i < load.size(); ++i)
+        if (zktport::LoadableByDescriptor(fds[i], load[i]))
+            loads.emplace_back(fds[i], load[i]);
+    zktport::HandOnLoads(loads);
     // The same process, its arguments, environment, descriptors and signal
     // dispositions handed on as they are.
-    execv(program.c_str(), argv);
+    fexecve(fds.back(), argv, environ);
     const int error = errno;
     // A zip round trip drops the run bit: said as the mode it left; a mode
     // that lets only others run it, with its owner.
@@ -244,6 +282,13 @@ int main(int, char** argv) {
         else
             Tell(ZKT_HOST_PROGRAM " cannot be run by this user (" + zktport::UserName(geteuid()) +
                  "): it " + zktport::OwnerAndMode(st) + in);
+        return 1;
+    }
+    // Open for writing: in place, under renders' feet.
+    if (error == ETXTBSY) {
+        Tell(ZKT_HOST_PROGRAM " is being written (in " +
+             zktport::ShownFolder(zktport::FolderOfFile(program)) + ")" +
+             zktport::kUpdateRunningAdvice);
         return 1;
     }
     Tell("cannot run " + program + ": " + std::strerror(error));

@@ -2,8 +2,10 @@
 // folder checked afresh (its program headers, its note, the digest of the
 // bytes it seals), as --version checks every file and a render's start the
 // program, its libraries, the engines and the plug-in; and zkt-host's
-// --version and a render's start (one small frame of ZKT Twirl) as users
-// run them, each a process of its own, the check's cache gone with it.
+// --version and a render's start (one small frame of ZKT Twirl, and of ZKT
+// Tritone at 8 bits through its twin) as users run them, each a process of
+// its own, the check's cache gone with it. Each file a render loads is
+// opened once checked and mapped from that open file.
 #include "BenchProcess.h"
 #include "ElfNote.h"
 
@@ -114,5 +116,13 @@ void BM_RenderStart(benchmark::State& state) {
                      Scratch() + "/out.png"});
 }
 BENCHMARK(BM_RenderStart)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same through an 8-bit twin, which the plug-in loads at the first
+// frame with its engine.
+void BM_RenderStartThroughTheTwin(benchmark::State& state) {
+    RunTimed(state, {ZKT_BENCH_HOST, "render", "ZKT Tritone", "--bpc", "8", "-i",
+                     Scratch() + "/in.png", "-o", Scratch() + "/out.png"});
+}
+BENCHMARK(BM_RenderStartThroughTheTwin)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -250,7 +250,7 @@ bool ReadElfNeeds(const char* path, ElfNeeds& needs) {
                 entries.size() * sizeof(Elf64_Dyn)))
         return false;
 
-    uint64_t strtab = 0, strsz = 0, runpath = kNoEnd, rpath = kNoEnd;
+    uint64_t strtab = 0, strsz = 0, runpath = kNoEnd, rpath = kNoEnd, soname = kNoEnd;
     std::vector<uint64_t> names;
     for (const Elf64_Dyn& d : entries) {
         if (d.d_tag == DT_NULL)
@@ -265,6 +265,8 @@ bool ReadElfNeeds(const char* path, ElfNeeds& needs) {
             runpath = d.d_un.d_val;
         else if (d.d_tag == DT_RPATH)
             rpath = d.d_un.d_val;
+        else if (d.d_tag == DT_SONAME)
+            soname = d.d_un.d_val;
     }
     // The string table is given by its address: its bytes lie where the
     // segment that maps that address comes from.
@@ -285,6 +287,8 @@ bool ReadElfNeeds(const char* path, ElfNeeds& needs) {
     for (uint64_t name : names)
         if (!text(name).empty())
             needed.push_back(text(name));
+    if (soname != kNoEnd)
+        needs.soname = text(soname);
 
     // The loader reads DT_RPATH only where there is no DT_RUNPATH; an empty
     // entry is the current folder.

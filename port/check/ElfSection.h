@@ -62,6 +62,7 @@ struct ElfNeeds {
     std::vector<std::string> needed;
     std::vector<std::string> runPath;
     bool oldRunPath = false; // the folders are DT_RPATH's
+    std::string soname;      // the name the library gives itself
 };
 
 // False when the file cannot be read or holds no readable dynamic section.

@@ -23,7 +23,16 @@ namespace zktport {
 std::string OwnProgramFile() {
     char buffer[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+    std::string file = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+    // Its name taken by an update since it was run (the system adds the
+    // words to the link): the file's own name.
+    const std::string deleted = " (deleted)";
+    struct stat st;
+    if (file.size() > deleted.size() &&
+        file.compare(file.size() - deleted.size(), deleted.size(), deleted) == 0 &&
+        lstat(file.c_str(), &st) != 0)
+        file.resize(file.size() - deleted.size());
+    return file;
 }
 
 namespace {

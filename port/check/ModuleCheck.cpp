@@ -49,25 +49,27 @@ bool Damaged(const std::string& problem) {
     return problem == kNotItsBuildsBytes;
 }
 
-// Whether a file is as it was when read last (SymbolsOf, NoteOf).
-struct Stamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec changed = {};
-    bool operator==(const Stamp& o) const {
-        return device == o.device && inode == o.inode && size == o.size &&
-               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
-    }
-};
+// Whether FileProblem's words say the file holds less than a whole file:
+// what one being written holds.
+bool NotWhole(const std::string& problem) {
+    return problem == "is empty" || problem.rfind("is cut short", 0) == 0 ||
+           problem.rfind("is damaged", 0) == 0 || problem.rfind("is no ", 0) == 0;
+}
 
-bool StampOf(const std::string& path, Stamp& stamp) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0)
+const char* const kBeingWritten = "is being written";
+
+// Stamps the file as the check first looks at it, for the load; false
+// where it cannot be looked at.
+bool Stamped(const std::string& path, const ModuleCheck& check, FileStamp& stamp) {
+    if (!StampOf(path, stamp))
         return false;
-    stamp = {st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+    if (check.checked)
+        check.checked->emplace_back(path, stamp);
     return true;
 }
+
+// Whether a file is as it was when read last (SymbolsOf, NoteOf).
+using Stamp = FileStamp;
 
 // A file's build note, read once a process while the file stays as it was
 // (the engines are checked for each plug-in that needs them), and whether
@@ -107,7 +109,7 @@ NoteOfFile NoteOf(const std::string& path, const std::string& sealFor = std::str
     }
     struct stat st;
     if (fd >= 0 && fstat(fd, &st) == 0)
-        (*read)[path] = {Stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim}, note};
+        (*read)[path] = {StampOf(st), note};
     if (fd >= 0)
         close(fd);
     return note;
@@ -234,17 +236,19 @@ struct NameSearch {
     const char* name;
     bool wholePath;
     const void* found;
-    const char* path;
+    std::string path;
 };
 
 int MatchObject(struct dl_phdr_info* info, size_t, void* data) {
     auto* search = static_cast<NameSearch*>(data);
-    const char* path = info->dlpi_name;
-    if (!path || !*path)
+    if (!info->dlpi_name || !*info->dlpi_name)
         return 0;
-    const char* base = search->wholePath ? path : std::strrchr(path, '/');
-    base = base ? (search->wholePath ? base : base + 1) : path;
-    if (std::strcmp(base, search->name) != 0)
+    // An object loaded from a file held open goes by the file's path.
+    const std::string path = LoadedFileOf(info->dlpi_name, info->dlpi_addr);
+    const size_t slash = path.rfind('/');
+    const std::string base =
+        search->wholePath || slash == std::string::npos ? path : path.substr(slash + 1);
+    if (base != search->name)
         return 0;
     for (int i = 0; i < info->dlpi_phnum; ++i) {
         if (info->dlpi_phdr[i].p_type == PT_LOAD) {
@@ -334,10 +338,12 @@ const std::string& OwnBuildName() {
         const std::string program = OwnProgramFile();
         std::string file = program;
         Dl_info info;
+        struct link_map* map = nullptr;
         if (BuildIdentityOf(program) != OwnBuildIdentity() &&
-            dladdr(static_cast<const void*>(zkt_build_identity), &info) && info.dli_fname &&
-            *info.dli_fname)
-            file = info.dli_fname;
+            dladdr1(static_cast<const void*>(zkt_build_identity), &info,
+                    reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) &&
+            info.dli_fname && *info.dli_fname && map)
+            file = LoadedFileOf(info.dli_fname, map->l_addr);
         return file.substr(file.rfind('/') + 1);
     }();
     return name;
@@ -523,7 +529,12 @@ std::string NeedsProblem(const std::string& path, std::set<std::string>& seen,
         }
         // A file checked before for another module must fit this one too.
         const bool first = seen.insert(found.file).second;
+        FileStamp stamp;
+        const bool stamped = first && Stamped(found.file, check, stamp);
         std::string problem = first ? FileProblem(found.file, CheckedBuild(check)) : std::string();
+        const bool written = stamped && NotWhole(problem) && BeingWritten(found.file, stamp);
+        if (written)
+            problem = kBeingWritten;
         // Of another build, it is named with its folder whoever checks.
         bool build = false;
         if (problem.empty() && first) {
@@ -540,10 +551,13 @@ std::string NeedsProblem(const std::string& path, std::set<std::string>& seen,
         if (problem.empty())
             problem = NeedsProblem(found.file, seen, load, check, advice);
         else
-            advice = build ? kAnotherBuildAdvice : Damaged(problem) ? kDamagedAdvice : "";
+            advice = written            ? kUpdateRunningAdvice
+                     : build            ? kAnotherBuildAdvice
+                     : Damaged(problem) ? kDamagedAdvice
+                                        : "";
         if (!problem.empty()) {
             ModuleCheck named = check;
-            named.nameFolders = check.nameFolders || build || Damaged(problem);
+            named.nameFolders = check.nameFolders || build || written || Damaged(problem);
             return "needs " + name + ", which " + problem +
                    FolderWords(found.file, found.byLibraryPath, named);
         }
@@ -560,15 +574,21 @@ std::string ModuleProblem(const char* path, std::vector<std::string>& load,
         return std::string();
     const char* slash = std::strrchr(path, '/');
     const std::string file = slash ? slash + 1 : path;
+    FileStamp stamp;
+    const bool stamped = Stamped(path, check, stamp);
     // Words that name the folder this user may not search say where already.
     if (const std::string problem = FileProblem(path, CheckedBuild(check), check.run);
-        !problem.empty())
+        !problem.empty()) {
+        if (stamped && NotWhole(problem) && BeingWritten(path, stamp))
+            return file + " " + kBeingWritten + " (in " + ShownFolder(FolderOfFile(path)) + ")" +
+                   kUpdateRunningAdvice;
         return file + " " + problem +
                ((check.nameFolders || Damaged(problem)) &&
                         problem.rfind("cannot be reached", 0) != 0
                     ? " (in " + ShownFolder(FolderOfFile(path)) + ")"
                     : "") +
                (Damaged(problem) ? kDamagedAdvice : "");
+    }
     if (const std::string build = OwnBuildWords(path, check); !build.empty())
         return build;
     std::set<std::string> seen = {path};
@@ -601,7 +621,7 @@ std::string LibraryFileFor(const char* path, const std::string& name) {
 }
 
 const void* LoadedObject(const char* name, bool wholePath, std::string* file) {
-    NameSearch search{name, wholePath, nullptr, nullptr};
+    NameSearch search{name, wholePath, nullptr, std::string()};
     dl_iterate_phdr(MatchObject, &search);
     if (file)
         *file = search.found ? search.path : "";

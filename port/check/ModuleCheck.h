@@ -5,6 +5,8 @@
 // libzktport itself is one of the files checked.
 #pragma once
 
+#include "LoadedFiles.h"
+
 #include <string>
 #include <vector>
 
@@ -32,6 +34,9 @@ struct ModuleCheck {
     // by their names as it takes those loaded already: the program's, for
     // the engines its plug-ins load, checked before it runs.
     std::vector<std::string> loaded;
+    // Where set, takes the module's file and each of load's, with its stamp
+    // as the check first looked at it, so that the load holds them to it.
+    CheckedFiles* checked = nullptr;
 };
 
 // The build identity the file bears: its build note's (ElfNote.h), read by

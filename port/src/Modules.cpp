@@ -1,16 +1,20 @@
 #include "zktport/Modules.h"
 
 #include "ElfSection.h"
+#include "LoadedFiles.h"
 #include "ModuleCheck.h"
 #include "ModuleTable.h"
+#include "TestHolds.h"
 #include "Utf8.h"
 
 #include "zktport/LastError.h"
 
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -57,17 +61,32 @@ int FirstObject(struct dl_phdr_info* info, size_t, void* out) {
     return 1;
 }
 
-// The file a loaded module was mapped from; empty when unknown.
+// The loader's name of a loaded module, and the bias of its addresses;
+// false when it is none.
+bool LoaderNameOf(HMODULE module, std::string& name, uintptr_t& bias) {
+    Dl_info info;
+    struct link_map* map = nullptr;
+    if (!dladdr1(module, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) ||
+        info.dli_fbase != static_cast<void*>(module) || !info.dli_fname || !map)
+        return false;
+    name = info.dli_fname;
+    bias = map->l_addr;
+    return true;
+}
+
+// The file a loaded module was mapped from, by the path it was checked at;
+// empty when unknown.
 std::string LoadedPath(HMODULE module) {
     if (module == ExecutableHandle()) {
         char buffer[PATH_MAX];
         ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
         return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
     }
-    Dl_info info;
-    if (!dladdr(module, &info) || info.dli_fbase != static_cast<void*>(module) || !info.dli_fname)
+    std::string name;
+    uintptr_t bias = 0;
+    if (!LoaderNameOf(module, name, bias))
         return std::string();
-    std::string path = info.dli_fname;
+    std::string path = LoadedFileOf(name.c_str(), bias);
     if (!path.empty() && path[0] != '/') {
         char resolved[PATH_MAX];
         if (realpath(path.c_str(), resolved))
@@ -158,8 +177,45 @@ size_t CopyWords(const std::string& words, char* out, size_t size) {
 thread_local std::string tLoadWords;
 thread_local bool tLoadRefused = false;
 
-// Loads the module after the libraries the check read, from those files;
-// null with tLoadWords when it may not or cannot be loaded.
+// Loads the file, by the open file where that is given; null with
+// tLoadWords when the loader cannot.
+void* LoadFile(const std::string& file, int checked) {
+    const int fd = checked < 0 ? -1 : LoaderDescriptor(checked);
+    if (checked >= 0 && fd < 0) {
+        tLoadWords = "cannot load " + file + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    const std::string name = fd >= 0 ? LoaderName(fd) : file;
+    if (fd >= 0)
+        NoteLoadedFile(name, file);
+    void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (fd >= 0) {
+        struct link_map* map = nullptr;
+        if (handle && dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name &&
+            name == map->l_name)
+            SettleLoadedFile(name, map->l_addr);
+        else
+            // None, or one the loader had under another name.
+            ForgetLoadedFile(name);
+    }
+    if (!handle) {
+        const char* why = dlerror();
+        tLoadWords = why ? why : "cannot load " + file;
+        // Said of the file, not of the loader's name for it.
+        for (size_t at = 0; fd >= 0 && (at = tLoadWords.find(name, at)) != std::string::npos;
+             at += file.size())
+            tLoadWords.replace(at, name.size(), file);
+    }
+    if (fd >= 0 && fd != checked)
+        close(fd);
+    return handle;
+}
+
+// Loads the module after the libraries the check read, from those files
+// as the check read them; null with tLoadWords when it may not or cannot
+// be loaded. Each is opened once checked and held to its stamp of the
+// check's, and the loader maps that open file, not the file its name
+// leads to by then: an update in place writes a new file under the name.
 void* OpenChecked(const char* path) {
     if (!path || !*path) {
         tLoadWords = "no module file is named";
@@ -167,24 +223,62 @@ void* OpenChecked(const char* path) {
         return nullptr;
     }
     std::vector<std::string> load;
-    tLoadWords = ModuleProblem(path, load);
+    CheckedFiles checked;
+    ModuleCheck check;
+    check.checked = &checked;
+    tLoadWords = ModuleProblem(path, load, check);
     tLoadRefused = !tLoadWords.empty();
     if (tLoadRefused)
         return nullptr;
+    std::vector<std::string> files = load;
+    files.push_back(path);
+    // A module missing is refused in the loader's words, not loaded, where
+    // it may come meanwhile.
+    struct stat st;
+    if (std::none_of(checked.begin(), checked.end(),
+                     [path](const CheckedFiles::value_type& c) { return c.first == path; }) &&
+        stat(path, &st) != 0) {
+        tLoadWords =
+            std::string(path) + ": cannot open shared object file: " + std::strerror(errno);
+        return nullptr;
+    }
+    for (const std::string& file : files)
+        HoldForTest("ZKT_TEST_HOLD_CHECKED", file);
+    std::vector<int> fds;
+    const auto closeAll = [&fds] {
+        for (const int fd : fds)
+            close(fd);
+    };
+    for (const std::string& file : files) {
+        const auto stamp =
+            std::find_if(checked.begin(), checked.end(),
+                         [&file](const CheckedFiles::value_type& c) { return c.first == file; });
+        errno = ESTALE;
+        const int fd = stamp == checked.end() ? -1 : zktport::OpenChecked(file, stamp->second);
+        if (fd < 0) {
+            tLoadWords = ChangedWords(file);
+            tLoadRefused = true;
+            closeAll();
+            return nullptr;
+        }
+        fds.push_back(fd);
+    }
+    for (const std::string& file : files)
+        HoldForTest("ZKT_TEST_HOLD_OPENED", file);
     std::vector<void*> held;
     void* handle = nullptr;
-    for (const std::string& file : load) {
-        void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    for (size_t i = 0; i < load.size(); ++i) {
+        // Taken for the name the modules need it by only where it gives
+        // itself that name.
+        const bool byDescriptor = LoadableByDescriptor(fds[i], load[i]);
+        void* library = LoadFile(load[i], byDescriptor ? fds[i] : -1);
         if (!library)
             break;
         held.push_back(library);
     }
     if (held.size() == load.size())
-        handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        tLoadWords = why ? why : std::string("cannot load ") + path;
-    }
+        handle = LoadFile(path, fds.back());
+    closeAll();
     // The module holds what it needs now; without it they go again.
     for (auto it = held.rbegin(); it != held.rend(); ++it)
         dlclose(*it);
@@ -338,12 +432,13 @@ extern "C" void* GetProcAddress(HMODULE module, const char* name) {
     if (!module)
         module = ExecutableHandle();
     void* handle = nullptr;
-    if (module == ExecutableHandle()) {
+    std::string loaderName;
+    uintptr_t bias = 0;
+    if (module == ExecutableHandle())
         handle = dlopen(nullptr, RTLD_LAZY);
-    } else {
-        std::string path = LoadedPath(module);
-        handle = path.empty() ? nullptr : dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
-    }
+    // By the loader's own name, which leads to no other file.
+    else if (LoaderNameOf(module, loaderName, bias))
+        handle = dlopen(loaderName.c_str(), RTLD_LAZY | RTLD_NOLOAD);
     if (!handle) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
@@ -394,6 +489,10 @@ extern "C" HMODULE GetModuleHandleA(const char* name) {
     if (!module)
         SetLastError(ERROR_MOD_NOT_FOUND);
     return module;
+}
+
+extern "C" void zkt_adopt_handed_on_loads(void) {
+    AdoptHandedOnLoads();
 }
 
 extern "C" HMODULE zkt_module_from_address(const void* address) {

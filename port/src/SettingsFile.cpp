@@ -3,6 +3,7 @@
 #include "CopyOut.h"
 #include "SettingsFolder.h"
 #include "SettingsIo.h"
+#include "TestHolds.h"
 #include "Utf8.h"
 
 #include "zktport/FileKinds.h"
@@ -620,35 +621,10 @@ void FreeTemporary(TemporarySlot* slot) {
 // Test hooks: ZKT_TEST_HOLD_WRITE="NAME:FIFO" holds the process's first
 // write of a file named NAME once its temporary is written and closed,
 // before it takes the file's place, and ZKT_TEST_HOLD_RESERVED alike once
-// a new name is made, before it is written there (see WriteNew), until
-// FIFO (opened for reading, which waits for a writer) reads to its end; so
-// that a test shows what a second writer or a stop signal meets there
-// without a race.
+// a new name is made, before it is written there (see WriteNew); so that a
+// test shows what a second writer or a stop signal meets there.
 void HoldForTest(const std::string& target, bool reserved = false) {
-    struct Hold {
-        std::string words;
-        std::atomic<bool> held{false};
-        explicit Hold(const char* variable) {
-            const char* value = std::getenv(variable);
-            words = value ? value : "";
-        }
-    };
-    static Hold write("ZKT_TEST_HOLD_WRITE"), reservation("ZKT_TEST_HOLD_RESERVED");
-    Hold& hold = reserved ? reservation : write;
-    const size_t colon = hold.words.find(':');
-    const size_t slash = target.rfind('/');
-    if (colon == std::string::npos ||
-        target.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, hold.words, 0,
-                       colon) != 0 ||
-        hold.held.exchange(true))
-        return;
-    const int fd = open(hold.words.c_str() + colon + 1, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    char byte;
-    while (read(fd, &byte, 1) > 0 || errno == EINTR) {
-    }
-    close(fd);
+    zktport::HoldForTest(reserved ? "ZKT_TEST_HOLD_RESERVED" : "ZKT_TEST_HOLD_WRITE", target);
 }
 
 bool Refused(int error) {

@@ -261,6 +261,81 @@ TEST(Install, AWholeInstallRendersAsTheBuildFromThePluginFolderBesideIt) {
     }
 }
 
+// An update in place (cmake --install, install, tar x) takes each file's
+// name from it and writes a new file under the name. A file that a command
+// loads, replaced so once the check has read it and before it is opened
+// for the loader (a test hold there), is refused in words, and a twin so
+// leaves the effect to its 16-bit code with the gasket's warning; replaced
+// once opened, by a copy cut short as one being written is, the loader
+// maps the file the check read, and the frame is the build's.
+TEST(Install, AFileReplacedUnderItsNameAfterTheCheckIsRefusedOrLoadedAsChecked) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    const std::string in = InputImage(scratch);
+    const std::string reference = scratch / "reference.png";
+    const std::vector<std::string> render = {"render", "ZKT Tritone", "--bpc", "8", "-i", in, "-o"};
+    std::vector<std::string> words = render;
+    words.push_back(reference);
+    ASSERT_EQ(0, RunInstalled(scratch, prefix + "/bin/zkt-host", words).code);
+    struct Case {
+        const char* file; // in lib/zkt
+        bool twin;        // loaded by the gasket at the first frame
+    };
+    const Case cases[] = {
+        {"zkt-host.bin", false},
+        {"libzktport.so", false},
+        {"ZKT Tritone.aex", false},
+        {"libzkt3engine16.so", false},
+        {"Lib/ZKT3BitDepthSupport/ZKT Tritone.ab8", true},
+        {"libzkt3engine8.so", true},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+        for (const char* hook : {"ZKT_TEST_HOLD_CHECKED", "ZKT_TEST_HOLD_OPENED"}) {
+            const bool opened = std::string(hook) == "ZKT_TEST_HOLD_OPENED";
+            SCOPED_TRACE(std::string(c.file) + ", " + hook);
+            const std::string copy = NextCopy(scratch, prefix, n);
+            const std::string file = copy + "/lib/zkt/" + c.file;
+            const std::string name = file.substr(file.rfind('/') + 1);
+            const std::string whole = ScratchFolder::Read(file);
+            ASSERT_FALSE(whole.empty());
+            HeldWrite held(name, scratch / "hold", hook);
+            const std::string frame = scratch / ("frame" + std::to_string(n) + ".png");
+            words = render;
+            words.push_back(frame);
+            const pid_t child = StartHostProcess(copy + "/bin/zkt-host", words,
+                                                 {held.Env(), "ZKT_HOME=" + (scratch / "home")},
+                                                 scratch / "out.txt", scratch / "err.txt");
+            ASSERT_TRUE(held.WaitHeld(child)) << ScratchFolder::Read(scratch / "err.txt");
+            ASSERT_EQ(0, unlink(file.c_str()));
+            std::ofstream(file, std::ios::binary)
+                .write(whole.data(), std::streamsize(opened ? whole.size() / 2 : whole.size()));
+            held.Release();
+            const HostProcessEnd end = FinishHostProcess(child, scratch / "err.txt");
+            ASSERT_EQ(0, end.signal) << end.err;
+            if (opened || c.twin) {
+                EXPECT_EQ(0, end.code) << end.err;
+                if (opened) {
+                    EXPECT_EQ(ScratchFolder::Read(reference), ScratchFolder::Read(frame));
+                    EXPECT_EQ(std::string::npos, end.err.find("warning")) << end.err;
+                } else {
+                    EXPECT_NE(std::string::npos,
+                              end.err.find("8-bit optimization library is missing"))
+                        << end.err;
+                    EXPECT_FALSE(ScratchFolder::Read(frame).empty());
+                }
+                continue;
+            }
+            EXPECT_EQ(1, end.code);
+            const std::string folder = file.substr(0, file.rfind('/'));
+            EXPECT_NE(std::string::npos,
+                      end.err.find(name + " changed as it was being loaded (in " + folder +
+                                   "): an update may be running: run again once it has ended"))
+                << end.err;
+        }
+}
+
 // A farm keeps its releases in versioned folders behind a link: the
 // program takes the folder it lies in for its plug-in folder, whatever its
 // name and the link that leads to it, and never the working folder, even

@@ -17,11 +17,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -116,6 +119,42 @@ TEST(ElfSection, AModuleFileCutShortIsNeverLoaded) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "#!/bin/sh\n";
     EXPECT_EQ(0, zkt_module_file_cut(path.c_str(), &held, &needed));
     std::remove(path.c_str());
+}
+
+// A file that an update writes under the module's name as the check reads
+// it is said to be being written, not cut short, with what to do; once
+// still, it is cut short.
+TEST(ElfSection, AModuleFileBeingWrittenIsSaidSo) {
+    std::ifstream in(ResourceProbeAb8(), std::ios::binary);
+    const std::string whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string folder = ::testing::TempDir() + "zkt-written";
+    mkdir(folder.c_str(), 0700);
+    const std::string path = folder + "/ZKT Written.ab8";
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(whole.data(), 5000);
+    std::atomic<bool> done{false};
+    // A writer a few bytes at a time, as a copy under load.
+    std::thread writer([&] {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        for (size_t at = 5000; !done && at + 64 < whole.size(); at += 64) {
+            out.write(whole.data() + at, 64).flush();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    const auto problem = [&path] {
+        char words[1024] = {};
+        zkt_module_file_problem(path.c_str(), words, sizeof words);
+        return std::string(words);
+    };
+    const std::string written = problem();
+    done = true;
+    writer.join();
+    EXPECT_EQ("ZKT Written.ab8 is being written (in " + folder +
+                  "): an update may be running: run again once it has ended",
+              written);
+    EXPECT_EQ(nullptr, LoadLibraryA(path.c_str()));
+    EXPECT_NE(std::string::npos, problem().find("ZKT Written.ab8 is cut short")) << problem();
+    std::remove(path.c_str());
+    rmdir(folder.c_str());
 }
 
 // The module check's words: a whole file whose section headers claim more

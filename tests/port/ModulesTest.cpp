@@ -89,3 +89,33 @@ TEST(Modules, FileNamesAreCutAndFlaggedWhenTheBufferIsShort) {
 }
 
 } // namespace
+
+// The loader maps each module from the file the check read, held open, and
+// takes a descriptor's number again once it is closed: each module still
+// goes by its own file, and one loaded again is the same module.
+TEST(Modules, EachModuleGoesByTheFileItWasCheckedAt) {
+    const std::string files[] = {ResourceProbeAb8(), ResourceProbeAex()};
+    for (int round = 0; round < 2; ++round) {
+        HMODULE loaded[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(files[i]);
+            loaded[i] = LoadLibraryA(files[i].c_str());
+            ASSERT_NE(nullptr, loaded[i]);
+            char name[PATH_MAX];
+            ASSERT_GT(GetModuleFileNameA(loaded[i], name, sizeof name), 0u);
+            char real[PATH_MAX];
+            ASSERT_NE(nullptr, realpath(files[i].c_str(), real));
+            EXPECT_EQ(std::string(real), name);
+            const std::string base = files[i].substr(files[i].rfind('/') + 1);
+            EXPECT_EQ(loaded[i], GetModuleHandleA(base.c_str()));
+            EXPECT_NE(nullptr, GetProcAddress(loaded[i], "main"));
+        }
+        EXPECT_NE(loaded[0], loaded[1]);
+        HMODULE again = LoadLibraryA(files[0].c_str());
+        EXPECT_EQ(loaded[0], again);
+        FreeLibrary(again);
+        // Freed, the next round's modules take the same numbers again.
+        for (HMODULE m : loaded)
+            EXPECT_TRUE(FreeLibrary(m));
+    }
+}

@@ -143,6 +143,11 @@ size_t zkt_take_module_refusal(char* out, size_t size);
 // The handle of the loaded module that contains address; null when none.
 HMODULE zkt_module_from_address(const void* address);
 
+// Called first by a program that zkt-host's start runs: the libraries the
+// start had the loader map from the files it checked go by their paths,
+// and the environment is the one the start was given.
+void zkt_adopt_handed_on_loads(void);
+
 // Called by the module start-up: records the module's resource section
 // (start and stop may be null when it has none) and forgets it again.
 void zkt_module_attach(HMODULE module, const void* start, const void* stop);

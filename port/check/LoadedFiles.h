@@ -1,0 +1,101 @@
+// Loading a module from the file the module check read. An update in
+// place (cmake --install, install, tar x) takes a file's name from it and
+// writes a new one under that name, so the loader, which opens the file by
+// its name again, may map a file still being written, and touches past its
+// end. Each file is held open from the check on and the loader is given
+// that open file (/proc/self/fd/N); the loader then knows it by that name,
+// and the modules' and the check's look at what is loaded by the name it
+// was checked at.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zktport {
+
+// Whether a file is as it was when looked at before.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec changed = {};
+    bool operator==(const FileStamp& o) const {
+        return device == o.device && inode == o.inode && size == o.size &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+    bool operator!=(const FileStamp& o) const { return !(*this == o); }
+};
+
+FileStamp StampOf(const struct stat& st);
+bool StampOf(const std::string& path, FileStamp& stamp);
+
+// The files a check read, each with its stamp as the check first looked
+// at it.
+using CheckedFiles = std::vector<std::pair<std::string, FileStamp>>;
+
+// Whether the file at path is being written: it is no longer as stamped,
+// or it changes within a moment. Asked only of a file refused for what it
+// holds.
+bool BeingWritten(const std::string& path, const FileStamp& stamp);
+
+// What the words of a file that changed under the check end with.
+extern const char* const kUpdateRunningAdvice;
+
+// How OpenChecked opens a file: for the loader of this process, for the
+// loader of the program run next (left open across exec), or to be run,
+// which needs no right to read it (a program a user may only run).
+enum class OpenFor { kLoader, kNextProgram, kRun };
+
+// The file at path opened, where it is still the file the check stamped;
+// -1 where it cannot be opened, with errno, ESTALE where it changed since.
+int OpenChecked(const std::string& path, const FileStamp& stamp, OpenFor use = OpenFor::kLoader);
+
+// The words of a file OpenChecked could not open, errno as it left it:
+// for one that is no longer the one the check read, or gone, that an update
+// may be running.
+std::string ChangedWords(const std::string& file);
+
+// The name the loader is given for an open file.
+std::string LoaderName(int fd);
+
+// A descriptor of fd's open file under whose name the loader takes that
+// file: the loader keeps each name it was given for the object it loaded
+// under it, and a descriptor's number is taken again once closed. fd
+// where its own name does, else a copy the caller closes; -1 where none
+// can be had.
+int LoaderDescriptor(int fd);
+
+// Whether the loader takes the library at path, opened as fd and loaded
+// under its name, for the name modules need it by: it names itself by its
+// file's name.
+bool LoadableByDescriptor(int fd, const std::string& path);
+
+// Notes that the object the loader will map under loaderName is the file
+// at path, before the loader runs its start-up code; Settle ties the note
+// to the object the loader mapped (the bias of its addresses) once it has,
+// Forget drops a note no object took.
+void NoteLoadedFile(const std::string& loaderName, const std::string& path);
+void SettleLoadedFile(const std::string& loaderName, uintptr_t bias);
+void ForgetLoadedFile(const std::string& loaderName);
+
+// The file a loaded object was checked at, for the loader's name of it and
+// the bias of its addresses; the loader's name where it was loaded by name.
+std::string LoadedFileOf(const char* loaderName, uintptr_t bias);
+
+// A program that the loader is to map libraries into from open files
+// (zkt-host's start, which runs its program in the same process): each of
+// loads, a descriptor left open across exec and the path it was checked
+// at, is preloaded (LD_PRELOAD) and told to the program in the
+// environment. False where there is nothing to hand on.
+bool HandOnLoads(const std::vector<std::pair<int, std::string>>& loads);
+
+// In the program, first thing: the libraries the start handed on go by the
+// paths they were checked at, their descriptors are closed and the
+// environment is as the start was given it.
+void AdoptHandedOnLoads();
+
+} // namespace zktport

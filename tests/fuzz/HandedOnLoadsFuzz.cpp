@@ -1,0 +1,42 @@
+// What zkt-host's start hands its program in the environment (the
+// libraries it had the loader map from the files it checked, and the
+// preload it was given), as the program reads it first thing: whatever it
+// holds, no descriptor but a library's the loader mapped is closed, the
+// variable is gone after, and the preload is the one it names or none.
+#include "LoadedFiles.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The environment holds no NUL: the text up to the first.
+    const std::string told(reinterpret_cast<const char*>(data),
+                           strnlen(reinterpret_cast<const char*>(data), size));
+    const int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    bool open[3];
+    for (int fd = 0; fd < 3; ++fd)
+        open[fd] = fcntl(fd, F_GETFD) != -1;
+    setenv("LD_PRELOAD", "/nowhere/libprobe.so", 1);
+    setenv("ZKT_START_LOADS", told.c_str(), 1);
+    zktport::AdoptHandedOnLoads();
+    // None of them is a library's the loader mapped.
+    for (int fd = 0; fd < 3; ++fd)
+        if (open[fd] && fcntl(fd, F_GETFD) == -1)
+            std::abort();
+    if (probe >= 0 && fcntl(probe, F_GETFD) == -1)
+        std::abort();
+    if (std::getenv("ZKT_START_LOADS"))
+        std::abort();
+    const char* preload = std::getenv("LD_PRELOAD");
+    const std::string first = told.substr(0, told.find('\n'));
+    if (first == "-" ? preload != nullptr
+                     : first.rfind('=', 0) == 0 && (!preload || first.substr(1) != preload))
+        std::abort();
+    close(probe);
+    unsetenv("LD_PRELOAD");
+    return 0;
+}
