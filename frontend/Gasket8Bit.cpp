@@ -77,6 +77,18 @@ bool PiplNameMatches(const std::string& path, const char* filterName) {
     return AEPiplHandler::StringText(name) == filterName;
 }
 
+// Why the module check refused this thread's last load; empty where it
+// did not refuse it.
+std::string LoadRefusal() {
+    int refused = 0;
+    const size_t size = zkt_module_load_problem(nullptr, 0, &refused);
+    if (!refused || size == 0)
+        return std::string();
+    std::string words(size, '\0');
+    zkt_module_load_problem(words.data(), size + 1, nullptr);
+    return words;
+}
+
 void DropGasket() {
     ForgetObject(gGasketEntrypoint);
     ForgetObject(gGasketLibrary);
@@ -88,7 +100,7 @@ bool Init8BitLibrary(FilterShell* filter) {
 
     bool searched = false;
     bool nameMatched = false;
-    std::string libraryPath, lookedFor;
+    std::string libraryPath, lookedFor, refusal;
     if (!gGasketLibrary) {
         searched = true;
         const std::string folder = TwinBaseFolder() + kTwinFolder;
@@ -99,8 +111,10 @@ bool Init8BitLibrary(FilterShell* filter) {
             nameMatched = PiplNameMatches(libraryPath, filter->GetFilterName());
         if (nameMatched) {
             gGasketLibrary = new CAEPluginLibrary(FileDescriptor(libraryPath.c_str()));
-            if (!gGasketLibrary->Load())
+            if (!gGasketLibrary->Load()) {
+                refusal = LoadRefusal();
                 ForgetObject(gGasketLibrary);
+            }
         }
     }
 
@@ -138,10 +152,14 @@ bool Init8BitLibrary(FilterShell* filter) {
         text += twin + "\"\n\n(The plug-in will operate without the optimized code)";
         // Why the module check refuses the twin (cut short, no regular file,
         // its engine cut short or missing, of another build) goes to the host
-        // beside the message, whose 256 bytes a long path fills.
+        // beside the message, whose 256 bytes a long path fills; where it
+        // passes now, why the load was refused (the twin changed under it).
+        std::string why = refusal;
         if (const size_t size = zkt_module_file_problem(twin.c_str(), nullptr, 0)) {
-            std::string why(size, '\0');
+            why.assign(size, '\0');
             zkt_module_file_problem(twin.c_str(), why.data(), size + 1);
+        }
+        if (!why.empty()) {
             // A library folder the user set holds another build; no update
             // of this install was cut short.
             const size_t advice = why.find(": an update may have been cut short");

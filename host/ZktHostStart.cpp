@@ -266,9 +266,12 @@ int main(int, char** argv) {
     for (size_t i = 0; i < load.size(); ++i)
         if (zktport::LoadableByDescriptor(fds[i], load[i]))
             loads.emplace_back(fds[i], load[i]);
+        else
+            close(fds[i]);
     zktport::HandOnLoads(loads);
     // The same process, its arguments, environment, descriptors and signal
-    // dispositions handed on as they are.
+    // dispositions handed on as they are; the program closes the libraries'
+    // descriptors and takes back the environment as it was.
     fexecve(fds.back(), argv, environ);
     const int error = errno;
     // A zip round trip drops the run bit: said as the mode it left; a mode

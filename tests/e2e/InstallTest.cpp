@@ -314,6 +314,9 @@ TEST(Install, AFileReplacedUnderItsNameAfterTheCheckIsRefusedOrLoadedAsChecked) 
             held.Release();
             const HostProcessEnd end = FinishHostProcess(child, scratch / "err.txt");
             ASSERT_EQ(0, end.signal) << end.err;
+            const std::string changed = name + " changed as it was being loaded (in " +
+                                        file.substr(0, file.rfind('/')) +
+                                        "): an update may be running: run again once it has ended";
             if (opened || c.twin) {
                 EXPECT_EQ(0, end.code) << end.err;
                 if (opened) {
@@ -323,16 +326,13 @@ TEST(Install, AFileReplacedUnderItsNameAfterTheCheckIsRefusedOrLoadedAsChecked) 
                     EXPECT_NE(std::string::npos,
                               end.err.find("8-bit optimization library is missing"))
                         << end.err;
+                    EXPECT_NE(std::string::npos, end.err.find(changed)) << end.err;
                     EXPECT_FALSE(ScratchFolder::Read(frame).empty());
                 }
                 continue;
             }
             EXPECT_EQ(1, end.code);
-            const std::string folder = file.substr(0, file.rfind('/'));
-            EXPECT_NE(std::string::npos,
-                      end.err.find(name + " changed as it was being loaded (in " + folder +
-                                   "): an update may be running: run again once it has ended"))
-                << end.err;
+            EXPECT_NE(std::string::npos, end.err.find(changed)) << end.err;
         }
 }
 
