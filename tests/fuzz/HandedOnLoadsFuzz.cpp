@@ -14,18 +14,18 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The environment holds no NUL: the text up to the first.
-    const std::string told(reinterpret_cast<const char*>(data),
-                           strnlen(reinterpret_cast<const char*>(data), size));
+    const char* text = reinterpret_cast<const char*>(data);
+    const std::string told = size ? std::string(text, strnlen(text, size)) : std::string();
     const int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    bool open[3];
+    bool wasOpen[3];
     for (int fd = 0; fd < 3; ++fd)
-        open[fd] = fcntl(fd, F_GETFD) != -1;
+        wasOpen[fd] = fcntl(fd, F_GETFD) != -1;
     setenv("LD_PRELOAD", "/nowhere/libprobe.so", 1);
     setenv("ZKT_START_LOADS", told.c_str(), 1);
     zktport::AdoptHandedOnLoads();
     // None of them is a library's the loader mapped.
     for (int fd = 0; fd < 3; ++fd)
-        if (open[fd] && fcntl(fd, F_GETFD) == -1)
+        if (wasOpen[fd] && fcntl(fd, F_GETFD) == -1)
             std::abort();
     if (probe >= 0 && fcntl(probe, F_GETFD) == -1)
         std::abort();
