@@ -7,7 +7,6 @@
 #include "LibrarySearch.h"
 #include "LoadedFiles.h"
 #include "ModuleCheck.h"
-#include "TestHolds.h"
 
 #include "zktport/FileKinds.h"
 
@@ -239,28 +238,13 @@ int main(int, char** argv) {
     // names, which the loader would map while they are being written.
     std::vector<std::string> files = load;
     files.push_back(program);
-    for (const std::string& file : files)
-        zktport::HoldForTest("ZKT_TEST_HOLD_CHECKED", file);
+    // The libraries' descriptors stay open for the loader.
     std::vector<int> fds;
-    for (const std::string& file : files) {
-        const auto stamp = std::find_if(
-            checked.begin(), checked.end(),
-            [&file](const zktport::CheckedFiles::value_type& c) { return c.first == file; });
-        // The libraries' descriptors stay open for the loader.
-        errno = ESTALE;
-        const int fd = stamp == checked.end()
-                           ? -1
-                           : zktport::OpenChecked(file, stamp->second,
-                                                  file == program ? zktport::OpenFor::kRun
-                                                                  : zktport::OpenFor::kNextProgram);
-        if (fd < 0) {
-            Tell(zktport::ChangedWords(file));
-            return 1;
-        }
-        fds.push_back(fd);
+    if (!zktport::OpenCheckedFiles(files, checked, zktport::OpenFor::kNextProgram,
+                                   zktport::OpenFor::kRun, fds, problem)) {
+        Tell(problem);
+        return 1;
     }
-    for (const std::string& file : files)
-        zktport::HoldForTest("ZKT_TEST_HOLD_OPENED", file);
     // A library that names itself otherwise is left to the loader's search.
     std::vector<std::pair<int, std::string>> loads;
     for (size_t i = 0; i < load.size(); ++i)
@@ -289,9 +273,7 @@ int main(int, char** argv) {
     }
     // Open for writing: in place, under renders' feet.
     if (error == ETXTBSY) {
-        Tell(ZKT_HOST_PROGRAM " is being written (in " +
-             zktport::ShownFolder(zktport::FolderOfFile(program)) + ")" +
-             zktport::kUpdateRunningAdvice);
+        Tell(zktport::BeingWrittenWords(program));
         return 1;
     }
     Tell("cannot run " + program + ": " + std::strerror(error));

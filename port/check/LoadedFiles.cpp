@@ -2,6 +2,7 @@
 
 #include "ElfSection.h"
 #include "ModuleCheck.h"
+#include "TestHolds.h"
 
 #include "zktport/FileKinds.h"
 
@@ -19,7 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <optional>
 #include <set>
 #include <thread>
 
@@ -74,6 +74,38 @@ std::string ChangedWords(const std::string& file) {
     return name + " changed as it was being loaded" + in + kUpdateRunningAdvice;
 }
 
+std::string BeingWrittenWords(const std::string& file) {
+    return file.substr(file.rfind('/') + 1) + " is being written (in " +
+           ShownFolder(FolderOfFile(file)) + ")" + kUpdateRunningAdvice;
+}
+
+bool OpenCheckedFiles(const std::vector<std::string>& files, const CheckedFiles& checked,
+                      OpenFor use, OpenFor lastUse, std::vector<int>& fds, std::string& words) {
+    fds.clear();
+    for (const std::string& file : files)
+        HoldForTest("ZKT_TEST_HOLD_CHECKED", file);
+    for (size_t i = 0; i < files.size(); ++i) {
+        const auto stamp =
+            std::find_if(checked.begin(), checked.end(),
+                         [&](const CheckedFiles::value_type& c) { return c.first == files[i]; });
+        errno = ESTALE;
+        const int fd = stamp == checked.end() ? -1
+                                              : OpenChecked(files[i], stamp->second,
+                                                            i + 1 == files.size() ? lastUse : use);
+        if (fd < 0) {
+            words = ChangedWords(files[i]);
+            for (const int open : fds)
+                close(open);
+            fds.clear();
+            return false;
+        }
+        fds.push_back(fd);
+    }
+    for (const std::string& file : files)
+        HoldForTest("ZKT_TEST_HOLD_OPENED", file);
+    return true;
+}
+
 std::string LoaderName(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
@@ -108,10 +140,6 @@ int CollectObject(struct dl_phdr_info* info, size_t, void* out) {
                                                                                 info->dlpi_addr);
     return 0;
 }
-
-} // namespace
-
-namespace {
 
 // The file mapped at address, by the system's list of this process's
 // mappings; false where none is.
@@ -251,18 +279,6 @@ namespace {
 const char kHandedOn[] = "ZKT_START_LOADS";
 const char kPreload[] = "LD_PRELOAD";
 
-int FindObject(struct dl_phdr_info* info, size_t, void* out) {
-    auto* search = static_cast<std::pair<std::string, std::optional<uintptr_t>>*>(out);
-    if (!info->dlpi_name || search->first != info->dlpi_name)
-        return 0;
-    search->second = info->dlpi_addr;
-    return 1;
-}
-
-} // namespace
-
-namespace {
-
 // A sanitizer's runtime, which refuses to run unless it is the first
 // library loaded: preloaded first where this start runs under one.
 std::string SanitizerRuntime() {
@@ -316,6 +332,8 @@ void AdoptHandedOnLoads() {
     unsetenv(kHandedOn);
     const size_t firstEnd = told.find('\n');
     const std::string was = told.substr(0, firstEnd);
+    std::set<std::pair<std::string, uintptr_t>> loaded;
+    dl_iterate_phdr(CollectObject, &loaded);
     for (size_t begin = firstEnd; begin != std::string::npos;) {
         const size_t end = told.find('\n', begin + 1);
         const std::string line =
@@ -328,12 +346,11 @@ void AdoptHandedOnLoads() {
             continue;
         const std::string name = LoaderName(static_cast<int>(fd));
         // Only a descriptor the loader mapped a library from is the start's.
-        std::pair<std::string, std::optional<uintptr_t>> search{name, std::nullopt};
-        dl_iterate_phdr(FindObject, &search);
-        if (!search.second)
+        const auto object = loaded.lower_bound({name, 0});
+        if (object == loaded.end() || object->first != name)
             continue;
         NoteLoadedFile(name, line.substr(space + 1));
-        SettleLoadedFile(name, *search.second);
+        SettleLoadedFile(name, object->second);
         close(static_cast<int>(fd));
     }
     if (was == "-")

@@ -59,6 +59,17 @@ int OpenChecked(const std::string& path, const FileStamp& stamp, OpenFor use = O
 // may be running.
 std::string ChangedWords(const std::string& file);
 
+// The words of a file being written as the check read it.
+std::string BeingWrittenWords(const std::string& file);
+
+// Opens each of files as the check stamped it in checked, the last for
+// lastUse and the others for use; the test hooks ZKT_TEST_HOLD_CHECKED and
+// ZKT_TEST_HOLD_OPENED ("NAME:FIFO", TestHolds.h) hold the process before
+// and after. The descriptors in files' order; false, with none open and
+// words, where one cannot be had.
+bool OpenCheckedFiles(const std::vector<std::string>& files, const CheckedFiles& checked,
+                      OpenFor use, OpenFor lastUse, std::vector<int>& fds, std::string& words);
+
 // The name the loader is given for an open file.
 std::string LoaderName(int fd);
 

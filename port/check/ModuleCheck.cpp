@@ -68,9 +68,6 @@ bool Stamped(const std::string& path, const ModuleCheck& check, FileStamp& stamp
     return true;
 }
 
-// Whether a file is as it was when read last (SymbolsOf, NoteOf).
-using Stamp = FileStamp;
-
 // A file's build note, read once a process while the file stays as it was
 // (the engines are checked for each plug-in that needs them), and whether
 // its seal holds, told once asked.
@@ -84,8 +81,8 @@ struct NoteOfFile {
 // holds over the file as its program headers map it now.
 NoteOfFile NoteOf(const std::string& path, const std::string& sealFor = std::string()) {
     static std::mutex lock;
-    static auto* read = new std::map<std::string, std::pair<Stamp, NoteOfFile>>;
-    Stamp stamp;
+    static auto* read = new std::map<std::string, std::pair<FileStamp, NoteOfFile>>;
+    FileStamp stamp;
     if (!StampOf(path, stamp))
         return NoteOfFile();
     std::lock_guard<std::mutex> hold(lock);
@@ -269,12 +266,12 @@ const char* const kOwnVersion = "ZKT";
 // A file's symbols, read once a process while the file stays as it was
 // (the module check of each plug-in reads its engines' again).
 std::shared_ptr<const ElfSymbols> SymbolsOf(const std::string& path) {
-    Stamp stamp;
+    FileStamp stamp;
     if (!StampOf(path, stamp))
         return nullptr;
     static std::mutex lock;
     static auto* read =
-        new std::map<std::string, std::pair<Stamp, std::shared_ptr<const ElfSymbols>>>;
+        new std::map<std::string, std::pair<FileStamp, std::shared_ptr<const ElfSymbols>>>;
     std::lock_guard<std::mutex> hold(lock);
     const auto was = read->find(path);
     if (was != read->end() && was->second.first == stamp)
@@ -580,8 +577,7 @@ std::string ModuleProblem(const char* path, std::vector<std::string>& load,
     if (const std::string problem = FileProblem(path, CheckedBuild(check), check.run);
         !problem.empty()) {
         if (stamped && NotWhole(problem) && BeingWritten(path, stamp))
-            return file + " " + kBeingWritten + " (in " + ShownFolder(FolderOfFile(path)) + ")" +
-                   kUpdateRunningAdvice;
+            return BeingWrittenWords(path);
         return file + " " + problem +
                ((check.nameFolders || Damaged(problem)) &&
                         problem.rfind("cannot be reached", 0) != 0

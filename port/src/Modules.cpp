@@ -4,7 +4,6 @@
 #include "LoadedFiles.h"
 #include "ModuleCheck.h"
 #include "ModuleTable.h"
-#include "TestHolds.h"
 #include "Utf8.h"
 
 #include "zktport/LastError.h"
@@ -242,29 +241,11 @@ void* OpenChecked(const char* path) {
             std::string(path) + ": cannot open shared object file: " + std::strerror(errno);
         return nullptr;
     }
-    for (const std::string& file : files)
-        HoldForTest("ZKT_TEST_HOLD_CHECKED", file);
     std::vector<int> fds;
-    const auto closeAll = [&fds] {
-        for (const int fd : fds)
-            close(fd);
-    };
-    for (const std::string& file : files) {
-        const auto stamp =
-            std::find_if(checked.begin(), checked.end(),
-                         [&file](const CheckedFiles::value_type& c) { return c.first == file; });
-        errno = ESTALE;
-        const int fd = stamp == checked.end() ? -1 : zktport::OpenChecked(file, stamp->second);
-        if (fd < 0) {
-            tLoadWords = ChangedWords(file);
-            tLoadRefused = true;
-            closeAll();
-            return nullptr;
-        }
-        fds.push_back(fd);
+    if (!OpenCheckedFiles(files, checked, OpenFor::kLoader, OpenFor::kLoader, fds, tLoadWords)) {
+        tLoadRefused = true;
+        return nullptr;
     }
-    for (const std::string& file : files)
-        HoldForTest("ZKT_TEST_HOLD_OPENED", file);
     std::vector<void*> held;
     void* handle = nullptr;
     for (size_t i = 0; i < load.size(); ++i) {
@@ -278,7 +259,8 @@ void* OpenChecked(const char* path) {
     }
     if (held.size() == load.size())
         handle = LoadFile(path, fds.back());
-    closeAll();
+    for (const int fd : fds)
+        close(fd);
     // The module holds what it needs now; without it they go again.
     for (auto it = held.rbegin(); it != held.rend(); ++it)
         dlclose(*it);
