@@ -93,16 +93,27 @@ std::string StartedFolder(const char* argv0, const std::string& own) {
 
 // The folders the program may lie in, in order, from ZKT_HOST_PROGRAM_FOLDERS
 // (relative to a folder this start lies in): first from the folder it was
-// run by, then from its own file's.
+// run by, then from its own file's. Each is the real folder it leads to
+// as the start looks (P/current/lib/zkt's P/versions/14.0/lib/zkt), where
+// every later file of the command is taken from: a link moved meanwhile
+// leaves the command on the build it started on.
 std::vector<std::string> ProgramFolders(const std::vector<std::string>& starts) {
     std::vector<std::string> folders;
     for (const std::string& here : starts)
         for (const std::string& entry : Entries(ZKT_HOST_PROGRAM_FOLDERS)) {
-            const std::string folder = zktport::ShownFolder(here + "/" + entry);
+            const std::string folder = zktport::OneFolder(zktport::ShownFolder(here + "/" + entry));
             if (std::find(folders.begin(), folders.end(), folder) == folders.end())
                 folders.push_back(folder);
         }
     return folders;
+}
+
+// The folders as the words name them.
+std::vector<std::string> Shown(const std::vector<std::string>& folders) {
+    std::vector<std::string> shown;
+    for (const std::string& folder : folders)
+        shown.push_back(zktport::ShownFolder(folder));
+    return shown;
 }
 
 // The program's file in the first folder whose program is of this start's
@@ -140,7 +151,7 @@ std::string FindProgram(const std::vector<std::string>& starts, std::string& wor
         return first;
     // Named missing from the folders that are there; from each when none is.
     const std::vector<std::string>& named = there.empty() ? folders : there;
-    words = ZKT_HOST_PROGRAM " is missing from " + zktport::JoinedWords(named);
+    words = ZKT_HOST_PROGRAM " is missing from " + zktport::JoinedWords(Shown(named));
     return std::string();
 }
 
@@ -223,7 +234,7 @@ int main(int, char** argv) {
     if (problem.empty() && check.build != ours) {
         const std::string start = zktport::ShownFolder(starts[0]);
         problem = "zkt-host is of another build than " ZKT_HOST_PROGRAM +
-                  (others.size() > 1 ? " in each of " + zktport::JoinedWords(others) +
+                  (others.size() > 1 ? " in each of " + zktport::JoinedWords(Shown(others)) +
                                            " (zkt-host in " + start + ")"
                                      : " (in " + start + ")") +
                   zktport::kAnotherBuildAdvice;

@@ -111,12 +111,20 @@ std::string FindEffect(const std::string& effect, const std::string& folder) {
     // plug-in's name.
     std::error_code error;
     const std::string extension = fs::path(effect).extension().string();
+    // Its folder as the command takes it, the file's own link kept.
+    const auto inFolder = [&effect] {
+        const fs::path path(effect);
+        return path.has_parent_path()
+                   ? (fs::path(InstallFolder(path.parent_path().string())) / path.filename())
+                         .string()
+                   : effect;
+    };
     if (fs::exists(effect, error) &&
         (!fs::is_directory(effect, error) || extension == ".aex" || extension == ".ab8"))
-        return effect;
+        return inFolder();
     // A link that leads to no file, by a plug-in's name, is refused as what it is.
     if (fs::is_symlink(effect, error) && (extension == ".aex" || extension == ".ab8"))
-        return effect;
+        return inFolder();
     // A name two files declare (a backup copy beside the plug-in) picks
     // neither: NoEffect names them.
     const std::vector<std::string> files = MatchingFiles(effect, folder);

@@ -221,6 +221,8 @@ bool ParseArgs(const std::vector<std::string>& args, Settings& settings, std::os
     }
     if (settings.pluginDir.empty())
         settings.pluginDir = DefaultPluginDir();
+    // Resolved as the command starts, where it takes every plug-in from.
+    InstallFolder(settings.pluginDir);
     return true;
 }
 

@@ -221,10 +221,17 @@ PluginModule::~PluginModule() {
         dlclose(fHandle);
 }
 
+std::string InstallFolder(const std::string& folder) {
+    const size_t size = zkt_install_folder(folder.c_str(), nullptr, 0);
+    std::string real(size, '\0');
+    zkt_install_folder(folder.c_str(), real.data(), size + 1);
+    return real.empty() ? folder : real;
+}
+
 std::vector<std::string> ListPluginFiles(const std::string& folder) {
     std::vector<std::string> files;
     std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(InstallFolder(folder), error)) {
         // What is there but no regular file is listed to be refused in
         // words, not passed over: a link that leads nowhere too.
         if (!entry.exists(error) && !entry.is_symlink(error))

@@ -65,10 +65,16 @@ private:
     std::optional<PiplInfo> fPipl;
 };
 
+// The folder the command takes the files of folder from: the real folder
+// where a link lies on its way, resolved once (zkt_install_folder), so
+// that a plug-in, its engine and its twin are of the build the command
+// started on; folder itself where no link does.
+std::string InstallFolder(const std::string& folder);
+
 // The host-facing plug-ins of a folder (".aex", and ".ab8" files that sit
 // in the folder itself, also those that are no regular file or links that
 // lead to none, for the module check to refuse; no hidden name, one that
-// begins with '.'), sorted by file name.
+// begins with '.'), sorted by file name, in its InstallFolder.
 std::vector<std::string> ListPluginFiles(const std::string& folder);
 
 } // namespace zkthost

@@ -1,6 +1,7 @@
 #include "LoadedFiles.h"
 
 #include "ElfSection.h"
+#include "LibrarySearch.h"
 #include "ModuleCheck.h"
 #include "TestHolds.h"
 
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -106,8 +108,24 @@ bool OpenCheckedFiles(const std::vector<std::string>& files, const CheckedFiles&
     return true;
 }
 
+namespace {
+
+// The loader's names of open files: by this process's number, which leads
+// to the same file from the user's other processes (a debugger, a tracer)
+// while the descriptor is open, where /proc/self would lead to theirs.
+std::string DescriptorNames() {
+    return "/proc/" + std::to_string(getpid()) + "/fd/";
+}
+
+bool IsDescriptorName(const char* name) {
+    const std::string prefix = DescriptorNames();
+    return name && std::strncmp(name, prefix.c_str(), prefix.size()) == 0;
+}
+
+} // namespace
+
 std::string LoaderName(int fd) {
-    return "/proc/self/fd/" + std::to_string(fd);
+    return DescriptorNames() + std::to_string(fd);
 }
 
 bool LoadableByDescriptor(int fd, const std::string& path) {
@@ -118,27 +136,18 @@ bool LoadableByDescriptor(int fd, const std::string& path) {
 
 namespace {
 
-const char kDescriptorNames[] = "/proc/self/fd/";
-
-struct LoadedFile {
+// The objects being loaded from open files: the loader's name of each and
+// the path it was checked at, until it goes by that path.
+struct LoadingFile {
     std::string loaderName;
-    uintptr_t bias = 0; // 0 until the loader mapped it
     std::string path;
 };
 
 std::mutex gLock;
 
-std::vector<LoadedFile>& Files() {
-    static auto* files = new std::vector<LoadedFile>;
+std::vector<LoadingFile>& Loading() {
+    static auto* files = new std::vector<LoadingFile>;
     return *files;
-}
-
-int CollectObject(struct dl_phdr_info* info, size_t, void* out) {
-    if (info->dlpi_name &&
-        std::strncmp(info->dlpi_name, kDescriptorNames, sizeof kDescriptorNames - 1) == 0)
-        static_cast<std::set<std::pair<std::string, uintptr_t>>*>(out)->emplace(info->dlpi_name,
-                                                                                info->dlpi_addr);
-    return 0;
 }
 
 // The file mapped at address, by the system's list of this process's
@@ -169,7 +178,8 @@ bool MappedFileAt(uintptr_t address, dev_t& device, ino_t& inode) {
 }
 
 // Whether the loader takes name for the file st tells: no loaded object
-// goes by it, or the one that does is that file.
+// goes by it, or the one that does is that file. The loader keeps each
+// name an object was loaded under, also once the object goes by its path.
 bool NameLeadsTo(const std::string& name, const struct stat& st) {
     void* handle = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD);
     if (!handle) {
@@ -184,6 +194,52 @@ bool NameLeadsTo(const std::string& name, const struct stat& st) {
                       device == st.st_dev && inode == st.st_ino;
     dlclose(handle);
     return same;
+}
+
+struct Renaming {
+    struct link_map* map;
+    char* name;
+    bool done;
+};
+
+// Under the loader's lock, which it holds while it walks its objects for
+// dl_iterate_phdr, so that no walk reads the name half changed.
+int RenameObject(struct dl_phdr_info* info, size_t, void* data) {
+    auto* renaming = static_cast<Renaming*>(data);
+    struct link_map* map = renaming->map;
+    if (info->dlpi_addr != map->l_addr || info->dlpi_name != map->l_name)
+        return 0;
+    // The name it had may still be read by a load on another thread, which
+    // holds another lock: kept, never freed (the loader frees the new one
+    // when it unloads the object).
+    static auto* former = new std::vector<const char*>;
+    former->push_back(map->l_name);
+    map->l_name = renaming->name;
+    renaming->done = true;
+    return 1;
+}
+
+// Gives the loaded object the path it was checked at as its name in the
+// loader's list of objects (<link.h>), which debuggers, tracers and
+// symbolizers read and open in their own processes, a core file keeps,
+// and dladdr and dl_iterate_phdr answer.
+bool NameObject(struct link_map* map, const std::string& path) {
+    if (!map || path.empty() || path.find('\0') != std::string::npos)
+        return false;
+    Renaming renaming{map, strdup(path.c_str()), false};
+    if (!renaming.name)
+        return false;
+    dl_iterate_phdr(RenameObject, &renaming);
+    if (!renaming.done)
+        std::free(renaming.name);
+    return renaming.done;
+}
+
+// A debugger that watches the list stops where the loader tells it the
+// list changed (the protocol's r_brk) and reads it again.
+void TellDebuggers() {
+    if (_r_debug.r_brk)
+        reinterpret_cast<void (*)()>(_r_debug.r_brk)();
 }
 
 } // namespace
@@ -210,73 +266,100 @@ int LoaderDescriptor(int fd) {
 }
 
 void NoteLoadedFile(const std::string& loaderName, const std::string& path) {
-    // What is loaded now, asked outside the lock: the loader holds its own
-    // while it asks LoadedFileOf.
-    std::set<std::pair<std::string, uintptr_t>> loaded;
-    dl_iterate_phdr(CollectObject, &loaded);
     std::lock_guard<std::mutex> hold(gLock);
-    std::vector<LoadedFile>& files = Files();
-    // A descriptor's number is taken again once closed: the notes of
-    // objects gone under that name go.
-    files.erase(std::remove_if(files.begin(), files.end(),
-                               [&](const LoadedFile& f) {
-                                   return f.loaderName == loaderName &&
-                                          (f.bias == 0 || !loaded.count({loaderName, f.bias}));
-                               }),
-                files.end());
-    files.push_back({loaderName, 0, path});
-}
-
-void SettleLoadedFile(const std::string& loaderName, uintptr_t bias) {
-    std::lock_guard<std::mutex> hold(gLock);
-    std::vector<LoadedFile>& files = Files();
-    const auto pending = std::find_if(files.begin(), files.end(), [&](const LoadedFile& f) {
-        return f.loaderName == loaderName && f.bias == 0;
-    });
-    if (pending == files.end())
-        return;
-    LoadedFile settled = *pending;
-    settled.bias = bias;
-    files.erase(std::remove_if(files.begin(), files.end(),
-                               [&](const LoadedFile& f) {
-                                   return f.loaderName == loaderName &&
-                                          (f.bias == 0 || f.bias == bias);
-                               }),
-                files.end());
-    files.push_back(settled);
+    Loading().push_back({loaderName, path});
 }
 
 void ForgetLoadedFile(const std::string& loaderName) {
     std::lock_guard<std::mutex> hold(gLock);
-    std::vector<LoadedFile>& files = Files();
-    files.erase(std::remove_if(
-                    files.begin(), files.end(),
-                    [&](const LoadedFile& f) { return f.loaderName == loaderName && f.bias == 0; }),
+    std::vector<LoadingFile>& files = Loading();
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [&](const LoadingFile& f) { return f.loaderName == loaderName; }),
                 files.end());
 }
 
-std::string LoadedFileOf(const char* loaderName, uintptr_t bias) {
+void SettleLoadedFile(const std::string& loaderName, struct link_map* map) {
+    std::string path;
+    {
+        std::lock_guard<std::mutex> hold(gLock);
+        for (const LoadingFile& f : Loading())
+            if (f.loaderName == loaderName)
+                path = f.path;
+    }
+    // Named before the note goes: its start-up code ran under the note.
+    if (map && map->l_name && loaderName == map->l_name && NameObject(map, path))
+        TellDebuggers();
+    ForgetLoadedFile(loaderName);
+}
+
+std::string LoadedFileOf(const char* loaderName) {
     if (!loaderName)
         return std::string();
-    if (std::strncmp(loaderName, kDescriptorNames, sizeof kDescriptorNames - 1) != 0)
+    if (!IsDescriptorName(loaderName))
         return loaderName;
-    std::lock_guard<std::mutex> hold(gLock);
-    const std::vector<LoadedFile>& files = Files();
-    const auto settled = std::find_if(files.begin(), files.end(), [&](const LoadedFile& f) {
-        return f.loaderName == loaderName && f.bias == bias;
-    });
-    if (settled != files.end())
-        return settled->path;
     // Still being loaded: its start-up code asks.
-    const auto pending = std::find_if(files.begin(), files.end(), [&](const LoadedFile& f) {
-        return f.loaderName == loaderName && f.bias == 0;
-    });
-    return pending != files.end() ? pending->path : std::string(loaderName);
+    std::lock_guard<std::mutex> hold(gLock);
+    for (const LoadingFile& f : Loading())
+        if (f.loaderName == loaderName)
+            return f.path;
+    return loaderName;
+}
+
+namespace {
+
+struct ResolvedFolder {
+    std::string given; // without "." and ".." steps
+    std::string real;
+};
+
+// The folders a link lay on the way to, and those it did not (taken as
+// given).
+std::vector<ResolvedFolder>& Resolved() {
+    static auto* folders = new std::vector<ResolvedFolder>;
+    return *folders;
+}
+
+std::string Normal(const std::string& folder) {
+    return WithoutTrailingSlashes(std::filesystem::path(folder).lexically_normal().string());
+}
+
+// Whether path is folder or lies below it.
+bool Within(const std::string& path, const std::string& folder) {
+    return path.compare(0, folder.size(), folder) == 0 &&
+           (path.size() == folder.size() || path[folder.size()] == '/' || folder == "/");
+}
+
+} // namespace
+
+std::string OneFolder(const std::string& folder) {
+    const std::string given = Normal(folder);
+    std::lock_guard<std::mutex> hold(gLock);
+    for (const ResolvedFolder& f : Resolved())
+        if (f.given == given)
+            return f.real.empty() ? folder : f.real;
+    char real[PATH_MAX];
+    if (given.empty() || !realpath(given.c_str(), real))
+        return folder;
+    std::error_code error;
+    const std::string whole = Normal(std::filesystem::absolute(given, error).string());
+    // No link on the way: the folder as given, as the user names it.
+    Resolved().push_back({given, whole == real ? std::string() : std::string(real)});
+    return whole == real ? folder : real;
+}
+
+std::string GivenFolderFor(const std::string& real) {
+    const std::string path = Normal(real);
+    std::lock_guard<std::mutex> hold(gLock);
+    for (const ResolvedFolder& f : Resolved())
+        if (!f.real.empty() && Within(path, f.real))
+            return f.given + path.substr(f.real == "/" ? 0 : f.real.size());
+    return std::string();
 }
 
 namespace {
 
 const char kHandedOn[] = "ZKT_START_LOADS";
+const char kHandedFolders[] = "ZKT_START_FOLDERS";
 const char kPreload[] = "LD_PRELOAD";
 
 // A sanitizer's runtime, which refuses to run unless it is the first
@@ -320,11 +403,44 @@ bool HandOnLoads(const std::vector<std::pair<int, std::string>>& loads) {
         preload += (preload.empty() ? "" : ":") + LoaderName(fd);
         any = true;
     }
-    return any && setenv(kHandedOn, told.c_str(), 1) == 0 &&
-           setenv(kPreload, preload.c_str(), 1) == 0;
+    if (!any || setenv(kHandedOn, told.c_str(), 1) != 0 ||
+        setenv(kPreload, preload.c_str(), 1) != 0)
+        return false;
+    // The folders it resolved, so that the program takes no other and
+    // names them as given: a line each, as given, then real.
+    std::string folders;
+    {
+        std::lock_guard<std::mutex> hold(gLock);
+        for (const ResolvedFolder& f : Resolved())
+            if (!f.real.empty() && f.given.find('\n') == std::string::npos &&
+                f.real.find('\n') == std::string::npos)
+                folders += f.given + "\n" + f.real + "\n";
+    }
+    if (!folders.empty())
+        setenv(kHandedFolders, folders.c_str(), 1);
+    return true;
 }
 
 void AdoptHandedOnLoads() {
+    if (const char* folders = std::getenv(kHandedFolders)) {
+        const std::string told = folders;
+        unsetenv(kHandedFolders);
+        std::lock_guard<std::mutex> hold(gLock);
+        for (size_t begin = 0;;) {
+            const size_t middle = told.find('\n', begin);
+            const size_t end = middle == std::string::npos ? middle : told.find('\n', middle + 1);
+            if (end == std::string::npos)
+                break;
+            const std::string given = told.substr(begin, middle - begin);
+            const std::string real = told.substr(middle + 1, end - middle - 1);
+            // Only what a resolution gives: a whole path of a folder.
+            struct stat st;
+            if (!given.empty() && !real.empty() && real[0] == '/' && Normal(real) == real &&
+                stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                Resolved().push_back({Normal(given), real});
+            begin = end + 1;
+        }
+    }
     const char* value = std::getenv(kHandedOn);
     if (!value)
         return;
@@ -332,8 +448,18 @@ void AdoptHandedOnLoads() {
     unsetenv(kHandedOn);
     const size_t firstEnd = told.find('\n');
     const std::string was = told.substr(0, firstEnd);
-    std::set<std::pair<std::string, uintptr_t>> loaded;
-    dl_iterate_phdr(CollectObject, &loaded);
+    // The loader's names of what it loaded, read without opening a file:
+    // a descriptor the start never handed on may be a pipe, whose opening
+    // would wait.
+    std::set<std::string> loaded;
+    dl_iterate_phdr(
+        [](struct dl_phdr_info* info, size_t, void* out) {
+            if (IsDescriptorName(info->dlpi_name))
+                static_cast<std::set<std::string>*>(out)->insert(info->dlpi_name);
+            return 0;
+        },
+        &loaded);
+    bool named = false;
     for (size_t begin = firstEnd; begin != std::string::npos;) {
         const size_t end = told.find('\n', begin + 1);
         const std::string line =
@@ -344,15 +470,23 @@ void AdoptHandedOnLoads() {
         const long fd = std::strtol(line.c_str(), &after, 10);
         if (space == std::string::npos || after != line.c_str() + space || fd < 0 || fd > INT32_MAX)
             continue;
-        const std::string name = LoaderName(static_cast<int>(fd));
         // Only a descriptor the loader mapped a library from is the start's.
-        const auto object = loaded.lower_bound({name, 0});
-        if (object == loaded.end() || object->first != name)
+        const std::string name = LoaderName(static_cast<int>(fd));
+        if (!loaded.count(name))
             continue;
-        NoteLoadedFile(name, line.substr(space + 1));
-        SettleLoadedFile(name, object->second);
+        // Found by that name, not opened again.
+        if (void* handle = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+            struct link_map* map = nullptr;
+            if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0)
+                named = NameObject(map, line.substr(space + 1)) || named;
+            dlclose(handle);
+        } else {
+            dlerror();
+        }
         close(static_cast<int>(fd));
     }
+    if (named)
+        TellDebuggers();
     if (was == "-")
         unsetenv(kPreload);
     else if (!was.empty() && was[0] == '=')

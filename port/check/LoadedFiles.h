@@ -3,12 +3,14 @@
 // writes a new one under that name, so the loader, which opens the file by
 // its name again, may map a file still being written, and touches past its
 // end. Each file is held open from the check on and the loader is given
-// that open file (/proc/self/fd/N); the loader then knows it by that name,
-// and the modules' and the check's look at what is loaded by the name it
-// was checked at.
+// that open file (/proc/PID/fd/N); once it is mapped, the object goes by
+// the path it was checked at in the loader's list of objects, which
+// debuggers and symbolizers read.
 #pragma once
 
 #include <sys/stat.h>
+
+struct link_map;
 
 #include <cstdint>
 #include <string>
@@ -70,7 +72,9 @@ std::string BeingWrittenWords(const std::string& file);
 bool OpenCheckedFiles(const std::vector<std::string>& files, const CheckedFiles& checked,
                       OpenFor use, OpenFor lastUse, std::vector<int>& fds, std::string& words);
 
-// The name the loader is given for an open file.
+// The name the loader is given for an open file: by this process's
+// number, so that a debugger or tracer reading the loader's list while
+// the object is mapped opens the same file.
 std::string LoaderName(int fd);
 
 // A descriptor of fd's open file under whose name the loader takes that
@@ -86,16 +90,28 @@ int LoaderDescriptor(int fd);
 bool LoadableByDescriptor(int fd, const std::string& path);
 
 // Notes that the object the loader will map under loaderName is the file
-// at path, before the loader runs its start-up code; Settle ties the note
-// to the object the loader mapped (the bias of its addresses) once it has,
-// Forget drops a note no object took.
+// at path, before the loader runs its start-up code; Settle gives the
+// object the loader mapped (map) that path as its name once it has, and
+// tells a debugger; Forget drops a note no object took.
 void NoteLoadedFile(const std::string& loaderName, const std::string& path);
-void SettleLoadedFile(const std::string& loaderName, uintptr_t bias);
+void SettleLoadedFile(const std::string& loaderName, struct link_map* map);
 void ForgetLoadedFile(const std::string& loaderName);
 
-// The file a loaded object was checked at, for the loader's name of it and
-// the bias of its addresses; the loader's name where it was loaded by name.
-std::string LoadedFileOf(const char* loaderName, uintptr_t bias);
+// The file a loaded object was checked at, for the loader's name of it:
+// that name, but for an object still being loaded from an open file.
+std::string LoadedFileOf(const char* loaderName);
+
+// The folder a command takes an install's files from: the real folder
+// folder leads to where a link lies on its way, resolved the first time
+// the command asks and the same for the rest of it, so that a link moved
+// meanwhile (the versioned folder's) changes nothing for a command that
+// started; folder itself where no link does, or it leads to none (the
+// check says so).
+std::string OneFolder(const std::string& folder);
+
+// The folder as the user gave it for a real folder OneFolder resolved, or
+// for one below it, for the words; empty where none is.
+std::string GivenFolderFor(const std::string& real);
 
 // A program that the loader is to map libraries into from open files
 // (zkt-host's start, which runs its program in the same process): each of
@@ -105,8 +121,9 @@ std::string LoadedFileOf(const char* loaderName, uintptr_t bias);
 bool HandOnLoads(const std::vector<std::pair<int, std::string>>& loads);
 
 // In the program, first thing: the libraries the start handed on go by the
-// paths they were checked at, their descriptors are closed and the
-// environment is as the start was given it.
+// paths they were checked at, their descriptors are closed, the folders
+// the start resolved are the program's and the environment is as the
+// start was given it.
 void AdoptHandedOnLoads();
 
 } // namespace zktport

@@ -241,7 +241,7 @@ int MatchObject(struct dl_phdr_info* info, size_t, void* data) {
     if (!info->dlpi_name || !*info->dlpi_name)
         return 0;
     // An object loaded from a file held open goes by the file's path.
-    const std::string path = LoadedFileOf(info->dlpi_name, info->dlpi_addr);
+    const std::string path = LoadedFileOf(info->dlpi_name);
     const size_t slash = path.rfind('/');
     const std::string base =
         search->wholePath || slash == std::string::npos ? path : path.substr(slash + 1);
@@ -340,7 +340,7 @@ const std::string& OwnBuildName() {
             dladdr1(static_cast<const void*>(zkt_build_identity), &info,
                     reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) &&
             info.dli_fname && *info.dli_fname && map)
-            file = LoadedFileOf(info.dli_fname, map->l_addr);
+            file = LoadedFileOf(info.dli_fname);
         return file.substr(file.rfind('/') + 1);
     }();
     return name;
@@ -603,7 +603,10 @@ std::string ModuleBuildProblem(const char* path, const ModuleCheck& check) {
 }
 
 std::string ShownFolder(const std::string& folder) {
-    return WithoutTrailingSlashes(std::filesystem::path(folder).lexically_normal().string());
+    const std::string normal =
+        WithoutTrailingSlashes(std::filesystem::path(folder).lexically_normal().string());
+    const std::string given = GivenFolderFor(normal);
+    return given.empty() ? normal : given;
 }
 
 std::string LibraryFileFor(const char* path, const std::string& name) {

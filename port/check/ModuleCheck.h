@@ -95,7 +95,8 @@ std::string FolderOfFile(const std::string& file);
 std::string JoinedWords(const std::vector<std::string>& words);
 
 // A folder as the check's words name it: without "." and ".." steps and
-// trailing slashes.
+// trailing slashes, and as given where the command resolved it
+// (OneFolder).
 std::string ShownFolder(const std::string& folder);
 
 // The address of the first loadable segment of the loaded object whose

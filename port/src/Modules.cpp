@@ -60,16 +60,15 @@ int FirstObject(struct dl_phdr_info* info, size_t, void* out) {
     return 1;
 }
 
-// The loader's name of a loaded module, and the bias of its addresses;
-// false when it is none.
-bool LoaderNameOf(HMODULE module, std::string& name, uintptr_t& bias) {
+// The loader's name of a loaded module and its object; false when it is
+// none.
+bool LoaderNameOf(HMODULE module, std::string& name, struct link_map*& map) {
     Dl_info info;
-    struct link_map* map = nullptr;
+    map = nullptr;
     if (!dladdr1(module, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) ||
         info.dli_fbase != static_cast<void*>(module) || !info.dli_fname || !map)
         return false;
     name = info.dli_fname;
-    bias = map->l_addr;
     return true;
 }
 
@@ -82,10 +81,10 @@ std::string LoadedPath(HMODULE module) {
         return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
     }
     std::string name;
-    uintptr_t bias = 0;
-    if (!LoaderNameOf(module, name, bias))
+    struct link_map* map = nullptr;
+    if (!LoaderNameOf(module, name, map))
         return std::string();
-    std::string path = LoadedFileOf(name.c_str(), bias);
+    std::string path = LoadedFileOf(name.c_str());
     if (!path.empty() && path[0] != '/') {
         char resolved[PATH_MAX];
         if (realpath(path.c_str(), resolved))
@@ -190,11 +189,10 @@ void* LoadFile(const std::string& file, int checked) {
     void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (fd >= 0) {
         struct link_map* map = nullptr;
-        if (handle && dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name &&
-            name == map->l_name)
-            SettleLoadedFile(name, map->l_addr);
+        // None, or one the loader had under another name, stays as it is.
+        if (handle && dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0)
+            SettleLoadedFile(name, map);
         else
-            // None, or one the loader had under another name.
             ForgetLoadedFile(name);
     }
     if (!handle) {
@@ -281,6 +279,10 @@ extern "C" size_t zkt_module_build_problem(const char* path, char* out, size_t s
 extern "C" size_t zkt_module_library_file(const char* path, const char* name, char* out,
                                           size_t size) {
     return CopyWords(name ? LibraryFileFor(path, name) : std::string(), out, size);
+}
+
+extern "C" size_t zkt_install_folder(const char* folder, char* out, size_t size) {
+    return CopyWords(folder ? OneFolder(folder) : std::string(), out, size);
 }
 
 extern "C" void* zkt_module_open(const char* path) {
@@ -415,18 +417,33 @@ extern "C" void* GetProcAddress(HMODULE module, const char* name) {
         module = ExecutableHandle();
     void* handle = nullptr;
     std::string loaderName;
-    uintptr_t bias = 0;
+    struct link_map* map = nullptr;
     if (module == ExecutableHandle())
         handle = dlopen(nullptr, RTLD_LAZY);
-    // By the loader's own name, which leads to no other file.
-    else if (LoaderNameOf(module, loaderName, bias))
+    else if (LoaderNameOf(module, loaderName, map))
         handle = dlopen(loaderName.c_str(), RTLD_LAZY | RTLD_NOLOAD);
-    if (!handle) {
+    // Two objects may go by one path (a file replaced between two loads):
+    // the one found by the name must be the module's, else the module's
+    // own object, which the loader's handles are, and which the caller's
+    // load holds.
+    void* own = nullptr;
+    if (map) {
+        struct link_map* found = nullptr;
+        if (!handle || dlinfo(handle, RTLD_DI_LINKMAP, &found) != 0 || found != map) {
+            if (handle)
+                dlclose(handle);
+            handle = nullptr;
+            own = map;
+        }
+    }
+    if (!handle && !own) {
+        dlerror();
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    void* symbol = dlsym(handle, name);
-    dlclose(handle);
+    void* symbol = dlsym(handle ? handle : own, name);
+    if (handle)
+        dlclose(handle);
     // The loader also searches the module's dependencies; only the module's
     // own exports count.
     if (!symbol || BaseOf(symbol) != module) {

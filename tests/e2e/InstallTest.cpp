@@ -910,6 +910,65 @@ TEST(Install, TwoBuildsInVersionedFoldersEachRunAsThemselves) {
               mixed.err);
 }
 
+// The versioned folder's link moved to another build (ln -s, then mv -T
+// over the link) as a render through it starts, held once each file of
+// its start and of its loads is checked and once it is opened for the
+// loader: the command runs wholly on the build it started on, its twin
+// and its engine too, and renders the build's frame without a warning.
+// A command that starts after the move runs wholly on the other.
+TEST(Install, ARenderRunsOnTheBuildItStartedOnWhileTheLinkMoves) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    const std::string in = InputImage(scratch);
+    FewEffects(prefix, scratch / "V/versions/14.0");
+    FewEffectsOfAnotherBuild(prefix, scratch / "V/versions/15.0");
+    const std::string current = scratch / "V/current";
+    const auto point = [&](const std::string& version) {
+        const std::string next = current + ".new";
+        fs::remove(next);
+        fs::create_symlink("versions/" + version, next);
+        fs::rename(next, current);
+    };
+    point("14.0");
+    const std::vector<std::string> render = {"render", "ZKT Tritone", "--bpc", "8", "-i", in, "-o"};
+    std::vector<std::string> words = render;
+    words.push_back(scratch / "reference.png");
+    ASSERT_EQ(0, RunInstalled(scratch, prefix + "/bin/zkt-host", words).code);
+    const std::string reference = ScratchFolder::Read(scratch / "reference.png");
+    ASSERT_FALSE(reference.empty());
+    const char* const files[] = {"zkt-host.bin",       "libzktport.so",   "ZKT Tritone.aex",
+                                 "libzkt3engine16.so", "ZKT Tritone.ab8", "libzkt3engine8.so"};
+    int n = 0;
+    for (const char* file : files)
+        for (const char* hook : {"ZKT_TEST_HOLD_CHECKED", "ZKT_TEST_HOLD_OPENED"}) {
+            SCOPED_TRACE(std::string(file) + ", " + hook);
+            const bool back = n % 2 == 1;
+            HeldWrite held(file, scratch / "hold", hook);
+            const std::string frame = scratch / ("frame" + std::to_string(n++) + ".png");
+            words = render;
+            words.push_back(frame);
+            const pid_t child = StartHostProcess(current + "/bin/zkt-host", words,
+                                                 {held.Env(), "ZKT_HOME=" + (scratch / "home")},
+                                                 scratch / "out.txt", scratch / "err.txt");
+            ASSERT_TRUE(held.WaitHeld(child)) << ScratchFolder::Read(scratch / "err.txt");
+            point(back ? "14.0" : "15.0");
+            held.Release();
+            const HostProcessEnd end = FinishHostProcess(child, scratch / "err.txt");
+            EXPECT_EQ(0, end.code) << end.err;
+            EXPECT_EQ(std::string::npos, end.err.find("warning")) << end.err;
+            EXPECT_EQ(reference, ScratchFolder::Read(frame));
+        }
+    // The next command takes the build the link leads to now, as a whole.
+    point("15.0");
+    const HostProcessEnd params =
+        RunInstalled(scratch, current + "/bin/zkt-host", {"params", "ZKT Tritone"}, {}, "p.txt");
+    EXPECT_EQ(0, params.code) << params.err;
+    EXPECT_NE(std::string::npos,
+              ScratchFolder::Read(scratch / "p.txt")
+                  .find("\n" + fs::canonical(current).string() + "/lib/zkt/ZKT Tritone.aex\n"));
+}
+
 // An admin moved from --prefix /usr/local to versioned folders and linked
 // the start: /usr/local/bin/zkt-host -> /opt/zkt/15/bin/zkt-host, with the
 // older install's /usr/local/lib/zkt still there. The start runs the

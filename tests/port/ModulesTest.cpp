@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <climits>
 #include <cstring>
 #include <string>
@@ -92,7 +95,9 @@ TEST(Modules, FileNamesAreCutAndFlaggedWhenTheBufferIsShort) {
 
 // The loader maps each module from the file the check read, held open, and
 // takes a descriptor's number again once it is closed: each module still
-// goes by its own file, and one loaded again is the same module.
+// goes by its own file, and one loaded again is the same module. In the
+// loader's list of objects, which debuggers and symbolizers read (dladdr,
+// dl_iterate_phdr), it goes by that file too, never by a descriptor.
 TEST(Modules, EachModuleGoesByTheFileItWasCheckedAt) {
     const std::string files[] = {ResourceProbeAb8(), ResourceProbeAex()};
     for (int round = 0; round < 2; ++round) {
@@ -108,8 +113,19 @@ TEST(Modules, EachModuleGoesByTheFileItWasCheckedAt) {
             EXPECT_EQ(std::string(real), name);
             const std::string base = files[i].substr(files[i].rfind('/') + 1);
             EXPECT_EQ(loaded[i], GetModuleHandleA(base.c_str()));
-            EXPECT_NE(nullptr, GetProcAddress(loaded[i], "main"));
+            void* entry = GetProcAddress(loaded[i], "main");
+            EXPECT_NE(nullptr, entry);
+            Dl_info info = {};
+            ASSERT_NE(0, dladdr(entry, &info));
+            EXPECT_EQ(files[i], info.dli_fname);
         }
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void*) {
+                const std::string name = info->dlpi_name ? info->dlpi_name : "";
+                EXPECT_EQ(std::string::npos, name.find("/fd/")) << name;
+                return 0;
+            },
+            nullptr);
         EXPECT_NE(loaded[0], loaded[1]);
         HMODULE again = LoadLibraryA(files[0].c_str());
         EXPECT_EQ(loaded[0], again);

@@ -115,6 +115,15 @@ size_t zkt_module_build_problem(const char* path, char* out, size_t size);
 // zkt_module_file_problem does.
 size_t zkt_module_library_file(const char* path, const char* name, char* out, size_t size);
 
+// The folder a command takes an install's files from for folder: the real
+// folder it leads to where a link lies on its way (every link followed),
+// resolved the first time the command asks and the same for the rest of
+// it, so that a versioned folder's link moved meanwhile changes nothing for
+// a command that started; folder itself where no link does or it leads to
+// none. The module check's words name it as given. Answers and copies as
+// zkt_module_file_problem does.
+size_t zkt_install_folder(const char* folder, char* out, size_t size);
+
 // Loads the module file (RTLD_NOW | RTLD_LOCAL) unless
 // zkt_module_file_problem refuses it, and answers the loader's handle, for
 // dlsym and dlclose; null when it fails, zkt_module_load_problem then says

@@ -1,0 +1,133 @@
+// An installed render under a debugger, as a developer runs one: gdb reads
+// each plug-in, twin and engine the render loaded by its file, with its
+// symbols, whether it starts the render or attaches to one that runs, and
+// the render goes on after gdb lets it go.
+#include "HostInputFrame.h"
+#include "HostProcess.h"
+#include "ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBuild = ZKT_BUILD_DIR;
+const char kGdb[] = "/usr/bin/gdb";
+
+// What a render through the twin loads, each named in gdb's list of shared
+// libraries by a path that leads to its file, its symbols read, and
+// nothing by a descriptor.
+void ExpectEachByItsFile(const std::string& listed, const std::string& zkt,
+                         const std::vector<std::string>& files) {
+    std::set<std::string> read;
+    std::istringstream rows(listed);
+    for (std::string row; std::getline(rows, row);) {
+        const size_t yes = row.find(" Yes ");
+        const size_t path = row.find('/', yes == std::string::npos ? row.size() : yes);
+        std::error_code error;
+        if (path != std::string::npos)
+            read.insert(fs::weakly_canonical(row.substr(path), error).string());
+    }
+    for (const std::string& file : files)
+        EXPECT_EQ(1u, read.count(fs::canonical(zkt + "/" + file).string())) << file << " in\n"
+                                                                            << listed;
+    EXPECT_EQ(std::string::npos, listed.find("/proc/")) << listed;
+    EXPECT_EQ(std::string::npos, listed.find("Could not load shared library symbols")) << listed;
+}
+
+class Debugger : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (access(kGdb, X_OK) != 0)
+            GTEST_SKIP() << "no " << kGdb << " on this machine (./build.sh installs it)";
+        const HostProcessEnd installed =
+            RunHostProcess(ZKT_CMAKE_COMMAND, {"--install", kBuild, "--prefix", fPrefix}, {},
+                           fScratch / "install.txt", fScratch / "install-err.txt");
+        ASSERT_EQ(0, installed.code) << installed.err;
+        std::string error;
+        ASSERT_TRUE(hostinput::WriteFrame(fScratch / "in.png", 10, 8, error)) << error;
+    }
+
+    std::vector<std::string> Render(const std::string& out) const {
+        return {fPrefix + "/bin/zkt-host",
+                "render",
+                "ZKT Tritone",
+                "--bpc",
+                "8",
+                "-i",
+                fScratch / "in.png",
+                "-o",
+                out};
+    }
+
+    // gdb in batch mode, killed after a minute where it hangs.
+    HostProcessEnd Gdb(std::vector<std::string> args) const {
+        args.insert(args.begin(), {"-s", "KILL", "60", kGdb, "-nx", "-batch"});
+        return RunHostProcess("/usr/bin/timeout", args, Environment(), fScratch / "gdb.txt",
+                              fScratch / "gdb-err.txt");
+    }
+
+    std::vector<std::string> Environment() const {
+        return {"ZKT_HOME=" + (fScratch / "home"), "PATH=/usr/bin:/bin", "HOME=" + fScratch.path()};
+    }
+
+    ScratchFolder fScratch;
+    const std::string fPrefix = fScratch / "P";
+};
+
+// gdb starts the render, stops it where it writes its frame and lists the
+// loaded objects there.
+TEST_F(Debugger, RunToABreakpointReadsEachModuleByItsFile) {
+    std::vector<std::string> args = {"-ex",   "set breakpoint pending on",
+                                     "-ex",   "break png_write_row",
+                                     "-ex",   "run",
+                                     "-ex",   "info sharedlibrary",
+                                     "-ex",   "kill",
+                                     "--args"};
+    for (const std::string& word : Render(fScratch / "g.png"))
+        args.push_back(word);
+    const HostProcessEnd end = Gdb(args);
+    const std::string said = ScratchFolder::Read(fScratch / "gdb.txt");
+    ASSERT_EQ(0, end.code) << said << end.err;
+    EXPECT_NE(std::string::npos, said.find("Breakpoint 1, ")) << said;
+    ExpectEachByItsFile(said, fPrefix + "/lib/zkt",
+                        {"libzktport.so", "libzkt3engine16.so", "ZKT Tritone.aex",
+                         "libzkt3engine8.so", "Lib/ZKT3BitDepthSupport/ZKT Tritone.ab8"});
+}
+
+// gdb attaches to a render held as it starts to load its twin, lists what
+// it loaded, and lets it go on: the render ends with its frame.
+TEST_F(Debugger, AttachedToARunningRenderReadsEachModuleByItsFile) {
+    const std::string frame = fScratch / "a.png";
+    HeldWrite held("ZKT Tritone.ab8", fScratch / "hold", "ZKT_TEST_HOLD_CHECKED");
+    std::vector<std::string> env = Environment();
+    env.push_back(held.Env());
+    std::vector<std::string> render = Render(frame);
+    const std::string start = render.front();
+    render.erase(render.begin());
+    const pid_t child =
+        StartHostProcess(start, render, env, fScratch / "out.txt", fScratch / "err.txt");
+    ASSERT_TRUE(held.WaitHeld(child)) << ScratchFolder::Read(fScratch / "err.txt");
+    const HostProcessEnd end =
+        Gdb({"-p", std::to_string(child), "-ex", "info sharedlibrary", "-ex", "detach"});
+    const std::string said = ScratchFolder::Read(fScratch / "gdb.txt");
+    EXPECT_EQ(0, end.code) << said << end.err;
+    ExpectEachByItsFile(said, fPrefix + "/lib/zkt",
+                        {"libzktport.so", "libzkt3engine16.so", "ZKT Tritone.aex"});
+    held.Release();
+    const HostProcessEnd rendered = FinishHostProcess(child, fScratch / "err.txt");
+    EXPECT_EQ(0, rendered.code) << rendered.err;
+    EXPECT_FALSE(ScratchFolder::Read(frame).empty());
+}
+
+} // namespace
