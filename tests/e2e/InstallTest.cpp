@@ -15,6 +15,7 @@
 #include "HostProcess.h"
 #include "MissingBuildFiles.h"
 #include "ScratchFolder.h"
+#include "SettledFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -566,6 +567,7 @@ TEST(Install, AHalfCopiedInstallIsToldInWordsUnderEveryCommand) {
             scratch.Write(relative, WithoutRunPath(whole));
             fs::permissions(file, fs::perms(0755));
         }
+        SettleFiles(copy);
         const std::string words = "zkt-host: " + c.words +
                                   (c.folderAfter ? " (in " + folder + ")" : " " + folder) +
                                   c.after + "\n";
@@ -784,6 +786,7 @@ TEST(Install, FilesOfTwoBuildsSideBySideAreRefusedInWords) {
                 scratch.Write(copy.substr(scratch.path().size() + 1) + "/" + file, bytes);
                 fs::permissions(copy + "/" + file, fs::perms(0755));
             }
+        SettleFiles(copy);
         // The words with the farm's folders.
         const auto named = [&](std::string words) {
             for (const auto& [mark, folder] :
@@ -903,6 +906,7 @@ TEST(Install, TwoBuildsInVersionedFoldersEachRunAsThemselves) {
     // One link moved and not the other: the start of one release over the
     // program of the other.
     point("15.0", "14.0");
+    SettleFiles(scratch.path());
     const HostProcessEnd mixed = RunInstalled(scratch, bin + "/zkt-host", {"--version"});
     EXPECT_EQ(1, mixed.code);
     EXPECT_EQ("zkt-host: zkt-host is of another build than zkt-host.bin (in " + bin + ")" +
@@ -929,6 +933,7 @@ TEST(Install, ALinkToTheStartBesideAnotherInstallRunsItsOwn) {
     const std::string bin = scratch.MakeFolder("usr/local/bin");
     fs::create_symlink(scratch / "opt/15/bin/zkt-host", bin + "/zkt-host");
     const std::string own = scratch / "opt/15/lib/zkt", older = scratch / "usr/local/lib/zkt";
+    SettleFiles(scratch.path());
     // --version names the files of the build its install of a few lacks:
     // in its own folder.
     const std::string missing = MissingBuildFilesWords(prefix + "/lib/zkt", own);
@@ -992,6 +997,7 @@ TEST(Install, ALinkToTheStartBesideAnotherInstallRunsItsOwn) {
     fs::remove(scratch / "opt/16/bin/zkt-host");
     fs::create_hard_link(prefix + "/bin/zkt-host", scratch / "opt/16/bin/zkt-host");
     fs::create_symlink(scratch / "opt/16/bin/zkt-host", bin + "/zkt-host-16");
+    SettleFiles(scratch.path());
     const HostProcessEnd none = RunInstalled(scratch, bin + "/zkt-host-16", {"--version"});
     EXPECT_EQ(1, none.code);
     EXPECT_EQ("zkt-host: zkt-host is of another build than zkt-host.bin in each of " + older +
@@ -1034,6 +1040,7 @@ TEST(Install, ATwinMissingOrCutFailsTheHealthCheck) {
         fs::remove(copy + "/" + twin);
         if (!c.missing)
             std::ofstream(copy + "/" + twin, std::ios::binary) << c.bytes;
+        SettleFiles(copy);
         std::string words = c.words;
         words.replace(words.find('T'), 1, copy + "/lib/zkt/Lib/ZKT3BitDepthSupport");
         const std::string said =
@@ -1184,6 +1191,7 @@ TEST(Install, AFileWhoseBytesAreNotItsBuildsIsNamedUnderEveryCommand) {
             scratch.Write(folder.substr(scratch.path().size() + 1) + "/" + file.path,
                           damage.change(whole));
             fs::permissions(folder + "/" + file.path, fs::perms(0755));
+            SettleFiles(copy);
             std::string words = damage.said == Said::kDamaged        ? file.damaged
                                 : damage.said == Said::kAnotherBuild ? file.another
                                 : damage.said == Said::kNoIdentity   ? file.older
@@ -1403,6 +1411,7 @@ TEST(Install, ATwinOfAnotherBuildInTheUsersLibraryFolderIsToldSo) {
     scratch.Write("home/registry/HKEY_CLASSES_ROOT.reg",
                   "# ZKT settings store\n[Vornak.ZKT\\DefaultLibraryPath]\n@=sz:\"" + library +
                       "\"\n");
+    SettleFiles(scratch.path());
     const HostProcessEnd render =
         RunInstalled(scratch, scratch / "farm/bin/zkt-host",
                      {"render", "ZKT Tritone", "--bpc", "8", "-i", in, "-o", scratch / "t.png"});
@@ -1611,6 +1620,7 @@ TEST(Install, WhatItsUserMayNotReadIsNamedByOwnerAndMode) {
             }
             fs::permissions(file, c.mode);
         }
+        SettleFiles(copy);
         const auto named = [&](std::string words) {
             for (const auto& [mark, path] :
                  {std::pair{"{T}", folder + "/Lib/ZKT3BitDepthSupport"}, std::pair{"{F}", folder}})
@@ -1755,6 +1765,7 @@ TEST(Install, TheHealthCheckLooksForTwinsWhereThePluginsLook) {
                   OfAnotherBuild(ScratchFolder::Read(
                       prefix + "/lib/zkt/Lib/ZKT3BitDepthSupport/ZKT Tritone.ab8")));
     const std::string library = scratch / "other/lib/zkt";
+    SettleFiles(scratch.path());
     std::string words;
     for (const std::string& stem : deep)
         words += "zkt-host: " + stem + ".ab8, the 8-bit twin of " + stem + ".aex, " +
