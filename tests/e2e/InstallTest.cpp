@@ -470,7 +470,7 @@ TEST(Install, AHalfCopiedInstallIsToldInWordsUnderEveryCommand) {
         {"platform library a FIFO", "libzktport.so", State::kFifo,
          "zkt-host needs libzktport.so, which is a FIFO, not a regular file", true},
         {"platform library missing", "libzktport.so", State::kMissing,
-         "zkt-host needs libzktport.so, which is missing from", false},
+         "zkt-host needs libzktport.so, which is missing from", false, kUpdate},
         {"program cut", "zkt-host.bin", State::kCut,
          "zkt-host.bin is cut short: it holds 300000 of the " + std::to_string(program.size()) +
              " bytes its headers give",
@@ -503,7 +503,7 @@ TEST(Install, AHalfCopiedInstallIsToldInWordsUnderEveryCommand) {
          true},
         {"engine empty", "libzkt3engine8.so", State::kEmpty, "libzkt3engine8.so is empty", true},
         {"engine missing", "libzkt3engine8.so", State::kMissing,
-         "libzkt3engine8.so is missing from", false},
+         "libzkt3engine8.so is missing from", false, kUpdate},
         // A zip round trip drops the run bit.
         {"program without its run bit", "zkt-host.bin", State::kNotExecutable,
          "zkt-host.bin cannot be run: its mode is 0644: it is not executable", true},
