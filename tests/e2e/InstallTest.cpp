@@ -1647,6 +1647,109 @@ TEST(Install, WhatItsUserMayNotReadIsNamedByOwnerAndMode) {
     }
 }
 
+// An update in place (cmake --install, install, tar x) writes the files of
+// the install one after another, each under its name, and its writer may
+// be another user's, whom nothing shows; while it runs, the files it wrote
+// and their folder are fresh. A file refused for what it holds (cut short
+// and written on after a pause, or at the 0600 these write it at before
+// they set its mode), one of another build beside fresh files, and one
+// missing from a fresh folder, or missing and there a moment later, are
+// each said with an update that may be running, exit 1; once the file is
+// whole, the install runs.
+TEST(Install, RefusalsWhileAnUpdateMayRunSaySo) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    const std::string running = ": an update may be running: run again once it has ended";
+    const std::string nobody = NoOtherUser(scratch);
+    struct Case {
+        const char* name;
+        const char* file; // in lib/zkt
+        std::function<void(const std::string& path, const std::string& whole)> change;
+        std::string words; // {F} for the copy's plug-in folder
+        bool asNobody = false;
+        bool heldMissing = false; // put back whole once the start found it missing
+    };
+    const auto write = [](const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+        fs::permissions(path, fs::perms(0755));
+    };
+    const std::vector<Case> cases = {
+        {"an engine cut short", "libzkt3engine8.so",
+         [&](const std::string& path, const std::string& whole) {
+             write(path, whole.substr(0, 1000000));
+         },
+         "libzkt3engine8.so is being written (in {F})" + running},
+        {"an engine of another build", "libzkt3engine8.so",
+         [&](const std::string& path, const std::string& whole) {
+             write(path, OfAnotherBuild(whole));
+         },
+         "libzkt3engine8.so is of another build than zkt-host.bin (in {F})" + running},
+        {"a plug-in of another build", "ZKT Twirl.ab8",
+         [&](const std::string& path, const std::string& whole) {
+             write(path, OfAnotherBuild(whole));
+         },
+         "ZKT Twirl.ab8 is of another build than zkt-host.bin (in {F})" + running},
+        {"an engine at 0600, read by another user", "libzkt3engine8.so",
+         [&](const std::string& path, const std::string& whole) {
+             write(path, whole);
+             fs::permissions(path, fs::perms(0600));
+         },
+         "libzkt3engine8.so is being written (in {F})" + running, true},
+        {"an engine missing", "libzkt3engine8.so", [](const std::string&, const std::string&) {},
+         "libzkt3engine8.so is missing from {F}" + running},
+        {"the platform library missing", "libzktport.so",
+         [](const std::string&, const std::string&) {},
+         "zkt-host needs libzktport.so, which is missing from {F}" + running},
+        {"an engine missing, there a moment later", "libzkt3engine8.so",
+         [](const std::string&, const std::string&) {},
+         "libzkt3engine8.so is being written (in {F})" + running, false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.asNobody && !nobody.empty()) {
+            std::printf("skipped %s: %s\n", c.name, nobody.c_str());
+            continue;
+        }
+        const std::string copy = NextCopy(scratch, prefix, n);
+        const std::string folder = copy + "/lib/zkt";
+        const std::string path = folder + "/" + c.file;
+        const std::string whole = ScratchFolder::Read(path);
+        ASSERT_FALSE(whole.empty());
+        fs::remove(path);
+        c.change(path, whole);
+        // The folder settled: what comes within the moment tells.
+        if (c.heldMissing)
+            SettleFiles(copy);
+        const std::string host = copy + "/bin/zkt-host";
+        std::string words = "zkt-host: " + c.words + "\n";
+        words.replace(words.find("{F}"), 3, folder);
+        HostProcessEnd end;
+        if (c.heldMissing) {
+            HeldWrite held(c.file, scratch / "hold", "ZKT_TEST_HOLD_MISSING");
+            const pid_t child = StartHostProcess(host, {"--version"},
+                                                 {held.Env(), "ZKT_HOME=" + (scratch / "home")},
+                                                 scratch / "out.txt", scratch / "err.txt");
+            ASSERT_TRUE(held.WaitHeld(child)) << ScratchFolder::Read(scratch / "err.txt");
+            write(path, whole);
+            held.Release();
+            end = FinishHostProcess(child, scratch / "err.txt");
+        } else {
+            end = c.asNobody ? RunAsNobody(scratch, host, {"--version"})
+                             : RunInstalled(scratch, host, {"--version"});
+        }
+        EXPECT_EQ(1, end.code);
+        EXPECT_EQ(words, end.err);
+        // The update ended.
+        fs::remove(path);
+        write(path, whole);
+        const HostProcessEnd after = c.asNobody ? RunAsNobody(scratch, host, {"--version"})
+                                                : RunInstalled(scratch, host, {"--version"});
+        EXPECT_EQ(0, after.code) << after.err;
+    }
+}
+
 // A plug-in folder on a share mounted noexec, from which the loader maps no
 // code: --version and list name the folder and the option once, exit 1;
 // a render names them for its plug-in. The mount is made in a mount
