@@ -162,7 +162,7 @@ bool Init8BitLibrary(FilterShell* filter) {
         if (!why.empty()) {
             // A library folder the user set holds another build; no update
             // of this install was cut short.
-            const size_t advice = why.find(": an update may have been cut short");
+            const size_t advice = why.find(": an update may");
             if (FileDescriptor::HasLibraryPathSetting() && advice != std::string::npos &&
                 zkt_module_build_problem(twin.c_str(), nullptr, 0) != 0)
                 why = why.substr(0, advice) +

@@ -150,8 +150,21 @@ std::string FindProgram(const std::vector<std::string>& starts, std::string& wor
     if (!first.empty())
         return first;
     // Named missing from the folders that are there; from each when none is.
+    // The start alone may lie where no install is: not said to be left so
+    // by an update.
     const std::vector<std::string>& named = there.empty() ? folders : there;
-    words = ZKT_HOST_PROGRAM " is missing from " + zktport::JoinedWords(Shown(named));
+    std::vector<std::string> lookedAt;
+    for (const std::string& folder : folders)
+        lookedAt.push_back(folder + "/" ZKT_HOST_PROGRAM);
+    const auto find = [&lookedAt] {
+        struct stat st;
+        for (const std::string& file : lookedAt)
+            if (lstat(file.c_str(), &st) == 0)
+                return file;
+        return std::string();
+    };
+    words = ZKT_HOST_PROGRAM " " +
+            zktport::MissingWords(find, lookedAt, " from " + zktport::JoinedWords(Shown(named)), false);
     return std::string();
 }
 
@@ -175,7 +188,13 @@ std::string EngineProblem(const std::string& program, const zktport::ModuleCheck
             return problem;
         struct stat st;
         if (lstat(file.c_str(), &st) != 0)
-            return name + " is missing from " + zktport::ShownFolder(folder);
+            return name + " " +
+                   zktport::MissingWords(
+                       [&file] {
+                           struct stat now;
+                           return lstat(file.c_str(), &now) == 0 ? file : std::string();
+                       },
+                       {file}, " from " + zktport::ShownFolder(folder), true);
     }
     return std::string();
 }
@@ -211,7 +230,8 @@ int main(int, char** argv) {
     check.nameFolders = true;
     check.run = true;
     check.build = build.empty() ? zktport::OwnBuildIdentity() : build;
-    check.buildOf = build.empty() ? "zkt-host" : ZKT_HOST_PROGRAM;
+    check.buildOf = build.empty() ? own : program;
+    check.install = true;
     std::vector<std::string> load;
     zktport::CheckedFiles checked;
     check.checked = &checked;
@@ -224,7 +244,7 @@ int main(int, char** argv) {
         problem = ZKT_HOST_PROGRAM " is of another build than zkt-host and " +
                   std::string(ZKT_HOST_PLATFORM_LIBRARY) + " (in " +
                   zktport::ShownFolder(zktport::FolderOfFile(program)) + ")" +
-                  zktport::kAnotherBuildAdvice;
+                  zktport::AnotherBuildAdvice({program, port, own});
     if (problem.empty())
         problem = zktport::ModuleProblem(program.c_str(), load, check);
     if (problem.empty())
@@ -237,7 +257,7 @@ int main(int, char** argv) {
                   (others.size() > 1 ? " in each of " + zktport::JoinedWords(Shown(others)) +
                                            " (zkt-host in " + start + ")"
                                      : " (in " + start + ")") +
-                  zktport::kAnotherBuildAdvice;
+                  zktport::AnotherBuildAdvice({own, program});
     }
     if (!problem.empty()) {
         Tell(problem);

@@ -168,7 +168,7 @@ std::optional<std::string> TwinProblem(const std::string& path, const std::optio
         // build's, no update of this install cut short.
         if (libraryFolder.empty())
             return std::nullopt;
-        const size_t advice = words->find(": an update may have been cut short");
+        const size_t advice = words->find(": an update may");
         if (advice != std::string::npos)
             words->erase(advice);
         *words += ": the library folder set in the registry (Vornak.ZKT\\DefaultLibraryPath), " +

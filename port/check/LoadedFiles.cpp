@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <ctime>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -41,14 +42,49 @@ bool StampOf(const std::string& path, FileStamp& stamp) {
     return true;
 }
 
+bool WrittenLately(const std::string& path) {
+    timespec now;
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return false;
+    const auto lately = [&now](const std::string& file) {
+        struct stat st;
+        return stat(file.c_str(), &st) == 0 && std::llabs(static_cast<long long>(now.tv_sec) -
+                                                          st.st_mtim.tv_sec) < kRecentWriteSeconds;
+    };
+    return lately(path) || lately(FolderOfFile(path));
+}
+
+void WaitAMoment() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kWriteMomentMs));
+}
+
 bool BeingWritten(const std::string& path, const FileStamp& stamp) {
     FileStamp now;
-    if (!StampOf(path, now) || now != stamp)
+    if (!StampOf(path, now) || now != stamp || WrittenLately(path))
         return true;
     // A writer between two writes: a copy writes a library in a few
     // milliseconds.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitAMoment();
     return !StampOf(path, now) || now != stamp;
+}
+
+bool UpdateMayBeWriting(const std::vector<std::string>& files) {
+    std::vector<std::pair<bool, FileStamp>> before;
+    for (const std::string& file : files) {
+        if (WrittenLately(file))
+            return true;
+        FileStamp stamp;
+        const bool there = StampOf(file, stamp);
+        before.emplace_back(there, stamp);
+    }
+    WaitAMoment();
+    for (size_t i = 0; i < files.size(); ++i) {
+        FileStamp stamp;
+        const bool there = StampOf(files[i], stamp);
+        if (there != before[i].first || (there && stamp != before[i].second))
+            return true;
+    }
+    return false;
 }
 
 int OpenChecked(const std::string& path, const FileStamp& stamp, OpenFor use) {

@@ -39,10 +39,31 @@ bool StampOf(const std::string& path, FileStamp& stamp);
 // at it.
 using CheckedFiles = std::vector<std::pair<std::string, FileStamp>>;
 
+// How near now a write to a file or to its folder must lie for an update
+// to be taken as writing there still. The writer may be another user's,
+// whom nothing shows; an update lays its files one after another, each in
+// moments, and keeps their folder's time fresh as it goes.
+constexpr int kRecentWriteSeconds = 5;
+
+// How long a writer between two of its writes is waited for.
+constexpr int kWriteMomentMs = 20;
+
+// Waits the moment a writer takes between two of its writes.
+void WaitAMoment();
+
+// Whether the file at path, or its folder, was written within
+// kRecentWriteSeconds of now.
+bool WrittenLately(const std::string& path);
+
 // Whether the file at path is being written: it is no longer as stamped,
-// or it changes within a moment. Asked only of a file refused for what it
-// holds.
+// it or its folder was written lately, or it changes within a moment.
+// Asked only of a file refused for what it holds.
 bool BeingWritten(const std::string& path, const FileStamp& stamp);
+
+// Whether an update may be writing any of files (those a refusal of
+// another build involves): one of them or its folder was written lately,
+// or one changes within a moment. Asked only where a check refuses.
+bool UpdateMayBeWriting(const std::vector<std::string>& files);
 
 // What the words of a file that changed under the check end with.
 extern const char* const kUpdateRunningAdvice;

@@ -3,6 +3,7 @@
 #include "ElfNote.h"
 #include "ElfSection.h"
 #include "LibrarySearch.h"
+#include "TestHolds.h"
 
 #include "zktport/FileKinds.h"
 
@@ -49,11 +50,13 @@ bool Damaged(const std::string& problem) {
     return problem == kNotItsBuildsBytes;
 }
 
-// Whether FileProblem's words say the file holds less than a whole file:
-// what one being written holds.
+// Whether FileProblem's words say the file holds less than a whole file,
+// what one being written holds, or that this user may not read it: install
+// and tar x write a file at 0600 and set its mode once it is written.
 bool NotWhole(const std::string& problem) {
     return problem == "is empty" || problem.rfind("is cut short", 0) == 0 ||
-           problem.rfind("is damaged", 0) == 0 || problem.rfind("is no ", 0) == 0;
+           problem.rfind("is damaged", 0) == 0 || problem.rfind("is no ", 0) == 0 ||
+           problem.rfind("cannot be read by", 0) == 0;
 }
 
 const char* const kBeingWritten = "is being written";
@@ -328,10 +331,10 @@ std::string CheckedBuild(const ModuleCheck& check) {
     return check.build.empty() ? OwnBuildIdentity() : check.build;
 }
 
-// The file named for the check's own build: the process's program where it
-// is of that build, else the file the check is linked into.
-const std::string& OwnBuildName() {
-    static const std::string name = [] {
+// The file that bears the check's own build: the process's program where
+// it is of that build, else the file the check is linked into.
+const std::string& OwnBuildFile() {
+    static const std::string path = [] {
         const std::string program = OwnProgramFile();
         std::string file = program;
         Dl_info info;
@@ -341,9 +344,14 @@ const std::string& OwnBuildName() {
                     reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) &&
             info.dli_fname && *info.dli_fname && map)
             file = LoadedFileOf(info.dli_fname);
-        return file.substr(file.rfind('/') + 1);
+        return file;
     }();
-    return name;
+    return path;
+}
+
+// The file that bears the build the check holds files to.
+std::string BuildFile(const ModuleCheck& check) {
+    return check.buildOf.empty() ? OwnBuildFile() : check.buildOf;
 }
 
 // Why the file is of no build the check takes, in words that follow its
@@ -355,7 +363,8 @@ std::string BuildProblem(const std::string& path, const ModuleCheck& check,
     const std::string bears = BuildIdentityOf(path);
     if (bears == build || (bears.empty() && !mustBear()))
         return std::string();
-    const std::string of = check.buildOf.empty() ? OwnBuildName() : check.buildOf;
+    const std::string file = BuildFile(check);
+    const std::string of = file.substr(file.rfind('/') + 1);
     return bears.empty() ? "bears no build identity, unlike " + of
                          : "is of another build than " + of;
 }
@@ -367,7 +376,7 @@ std::string OwnBuildWords(const char* path, const ModuleCheck& check) {
         return build;
     const char* slash = std::strrchr(path, '/');
     return std::string(slash ? slash + 1 : path) + " " + build + " (in " +
-           ShownFolder(FolderOfFile(path)) + ")" + kAnotherBuildAdvice;
+           ShownFolder(FolderOfFile(path)) + ")" + AnotherBuildAdvice({path, BuildFile(check)});
 }
 
 } // namespace
@@ -385,6 +394,26 @@ std::string BuildIdentityOf(const std::string& path) {
 
 std::string OwnBuildIdentity() {
     return zkt_build_identity;
+}
+
+const char* AnotherBuildAdvice(const std::vector<std::string>& files) {
+    return UpdateMayBeWriting(files) ? kUpdateRunningAdvice : kAnotherBuildAdvice;
+}
+
+std::string MissingWords(const std::function<std::string()>& find,
+                         const std::vector<std::string>& lookedAt, const std::string& where,
+                         bool install) {
+    // An update takes a file's name from it before it writes the new one.
+    HoldForTest("ZKT_TEST_HOLD_MISSING", lookedAt.empty() ? std::string() : lookedAt.front());
+    WaitAMoment();
+    if (const std::string came = find(); !came.empty())
+        return std::string(kBeingWritten) + " (in " + ShownFolder(FolderOfFile(came)) + ")" +
+               kUpdateRunningAdvice;
+    const bool lately = std::any_of(lookedAt.begin(), lookedAt.end(), WrittenLately);
+    return "is missing" + where +
+           (lately    ? kUpdateRunningAdvice
+            : install ? kAnotherBuildAdvice
+                      : "");
 }
 
 std::string LibraryMisfit(const std::string& path, const std::string& name,
@@ -427,7 +456,9 @@ struct Found {
     bool passedOverByLibraryPath = false;
 };
 
-Found Locate(const std::string& name, const ElfNeeds& needs) {
+// The folders the loader searches, in its order, each with whether
+// LD_LIBRARY_PATH names it.
+std::vector<std::pair<std::string, bool>> SearchFolders(const ElfNeeds& needs) {
     std::vector<std::pair<std::string, bool>> folders;
     if (needs.oldRunPath)
         for (const std::string& folder : needs.runPath)
@@ -437,8 +468,12 @@ Found Locate(const std::string& name, const ElfNeeds& needs) {
     if (!needs.oldRunPath)
         for (const std::string& folder : needs.runPath)
             folders.emplace_back(folder, false);
+    return folders;
+}
+
+Found Locate(const std::string& name, const ElfNeeds& needs) {
     Found found;
-    for (const auto& [folder, byLibraryPath] : folders) {
+    for (const auto& [folder, byLibraryPath] : SearchFolders(needs)) {
         const std::string file = folder + "/" + name;
         struct stat st;
         if (stat(file.c_str(), &st) == 0 && !ElfForAnotherMachine(file.c_str())) {
@@ -484,7 +519,7 @@ std::string NeedsProblem(const std::string& path, std::set<std::string>& seen,
         if (std::string loaded = before != check.loaded.end() ? *before : std::string();
             !loaded.empty() || LoadedObject(name.c_str(), false, &loaded)) {
             if (const std::string misfit = LibraryMisfit(path, name, loaded); !misfit.empty()) {
-                advice = kAnotherBuildAdvice;
+                advice = AnotherBuildAdvice({loaded, path});
                 ModuleCheck named = check;
                 named.nameFolders = true;
                 return "needs " + name + ", which " + misfit + FolderWords(loaded, false, named);
@@ -522,7 +557,12 @@ std::string NeedsProblem(const std::string& path, std::set<std::string>& seen,
             if (!LibraryPathFolders().empty())
                 where += folders.empty() ? " from LD_LIBRARY_PATH's folders"
                                          : " and from LD_LIBRARY_PATH's folders";
-            return "needs " + name + ", which is missing" + where;
+            std::vector<std::string> lookedAt;
+            for (const auto& [folder, byLibraryPath] : SearchFolders(needs))
+                lookedAt.push_back(folder + "/" + name);
+            return "needs " + name + ", which " +
+                   MissingWords([&] { return Locate(name, needs).file; }, lookedAt, where,
+                                check.install);
         }
         // A file checked before for another module must fit this one too.
         const bool first = seen.insert(found.file).second;
@@ -549,7 +589,7 @@ std::string NeedsProblem(const std::string& path, std::set<std::string>& seen,
             problem = NeedsProblem(found.file, seen, load, check, advice);
         else
             advice = written            ? kUpdateRunningAdvice
-                     : build            ? kAnotherBuildAdvice
+                     : build            ? AnotherBuildAdvice({found.file, path, BuildFile(check)})
                      : Damaged(problem) ? kDamagedAdvice
                                         : "";
         if (!problem.empty()) {

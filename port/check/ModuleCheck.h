@@ -7,6 +7,7 @@
 
 #include "LoadedFiles.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,12 +25,15 @@ struct ModuleCheck {
     // without this user's reading it, rather than a library to be loaded.
     bool run = false;
     // The build identity the module and the libraries of the project's it
-    // takes must bear, and the file the words name for it ("is of another
-    // build than zkt-host.bin"): when empty, the build of the file the
-    // check is linked into, named as the process's program where that is of
-    // the same build.
+    // takes must bear, and the path of the file the words name for it ("is
+    // of another build than zkt-host.bin"): when empty, the build of the
+    // file the check is linked into, named as the process's program where
+    // that is of the same build.
     std::string build;
     std::string buildOf;
+    // Whether the files checked are an install's, which only an update
+    // lays: one missing is said as left so by an update cut short.
+    bool install = false;
     // Files of libraries loaded before the module, which the loader takes
     // by their names as it takes those loaded already: the program's, for
     // the engines its plug-ins load, checked before it runs.
@@ -50,6 +54,23 @@ std::string OwnBuildIdentity();
 
 // What the words of a file of another build end with.
 extern const char* const kAnotherBuildAdvice;
+
+// What the words of a refusal of another build end with, files being
+// those it involves: that an update may be running where one may be
+// writing them (UpdateMayBeWriting), else kAnotherBuildAdvice.
+const char* AnotherBuildAdvice(const std::vector<std::string>& files);
+
+// The words that follow the name of a file a check found missing at each
+// of lookedAt: looked for again after a moment by find (its path then,
+// empty where it is still missing), "is being written (in FOLDER)" where
+// it came meanwhile; else "is missing" and where, ending with that an
+// update may be running where a folder looked in was written lately, or,
+// where install says the file is an install's, that one may have been
+// cut short. The test hook ZKT_TEST_HOLD_MISSING ("NAME:FIFO", TestHolds.h)
+// holds the process before it looks again.
+std::string MissingWords(const std::function<std::string()>& find,
+                         const std::vector<std::string>& lookedAt, const std::string& where,
+                         bool install);
 
 // Why the module file at path may not be loaded, in words that begin with
 // its file name (zkt_module_file_problem of Modules.h tells which); empty

@@ -12,6 +12,7 @@
 #include "HostProcess.h"
 #include "MissingBuildFiles.h"
 #include "ScratchFolder.h"
+#include "SettledFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,7 @@ TEST(CutPlugin, ACutPluginFileIsRefusedInWordsUnderEveryCommand) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words);
         c.make();
+        SettleFiles(folder);
         const HostProcessEnd list = RunHost(scratch, folder, {"list"});
         EXPECT_EQ(1, list.code) << list.err;
         EXPECT_EQ(c.words + "; it cannot be loaded\n" + c.listAlso, list.err);
@@ -314,6 +316,7 @@ TEST(CutPlugin, AnEngineCutShortIsRefusedInWordsUnderEveryCommand) {
             if (byLibraryPath && c.passedOver)
                 continue;
             c.make();
+            SettleFiles(scratch.path());
             const std::string tail = !c.anotherBuild
                                          ? where
                                          : (where.empty() ? " (in " + plugins + ")" : where) +
@@ -360,6 +363,7 @@ TEST(CutPlugin, ACopiedFolderWithoutItsEngineIsRefusedInWordsUnderEveryCommand) 
         "zkt-host: ZKT Twirl.ab8 needs libzkt3engine8.so, which is missing from " + folder;
     for (const std::string& libraryPath : {std::string(), scratch.MakeFolder("empty")}) {
         SCOPED_TRACE("LD_LIBRARY_PATH " + libraryPath);
+        SettleFiles(scratch.path());
         const std::string said =
             words + (libraryPath.empty() ? "" : " and from LD_LIBRARY_PATH's folders");
         const HostProcessEnd list = RunHost(scratch, folder, {"list"}, libraryPath);
@@ -453,6 +457,7 @@ TEST(CutPlugin, SideFilesAreNoPlugins) {
     scratch.Write("plugins/.ZKT Glow.ab8", glow);
     scratch.Write("plugins/ZKT Grain Pro.aex",
                   "<!DOCTYPE html>\n<html><body>404 Not Found</body></html>\n");
+    SettleFiles(folder);
     const std::string page = "zkt-host: ZKT Grain Pro.aex is no plug-in: it holds no ELF header "
                              "(it begins \"<!DOCTYPE html\")";
     const HostProcessEnd list = RunHost(scratch, folder, {"list"});
@@ -569,6 +574,7 @@ TEST(CutPlugin, ATwinRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         c.make();
+        SettleFiles(folder);
         std::filesystem::remove(out);
         const HostProcessEnd run = RunHost(scratch, folder, render);
         EXPECT_EQ(0, run.code) << run.err;
@@ -635,6 +641,7 @@ TEST(CutPlugin, AnEngineCutShortIsNotLoadedForAHostWrapper) {
     scratch.Write("plugins/ZKT Glow.ab8", ScratchFolder::Read(kDir + "/ZKT Glow.ab8"));
     const std::string engine = ScratchFolder::Read(kDir + "/libzkt3engine8.so");
     scratch.Write("plugins/libzkt3engine8.so", engine.substr(0, 100000));
+    SettleFiles(folder);
     const HostProcessEnd run = RunHost(scratch, folder, {"--wrapper", "fcp", "params", "ZKT Glow"});
     EXPECT_EQ(1, run.code) << run.err;
     EXPECT_EQ(Words("libzkt3engine8.so", 100000, engine.size()) + "; it cannot be loaded\n",

@@ -15,6 +15,7 @@
 #include "HostProcess.h"
 #include "MissingBuildFiles.h"
 #include "ScratchFolder.h"
+#include "SettledFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -469,7 +470,7 @@ TEST(Install, AHalfCopiedInstallIsToldInWordsUnderEveryCommand) {
         {"platform library a FIFO", "libzktport.so", State::kFifo,
          "zkt-host needs libzktport.so, which is a FIFO, not a regular file", true},
         {"platform library missing", "libzktport.so", State::kMissing,
-         "zkt-host needs libzktport.so, which is missing from", false},
+         "zkt-host needs libzktport.so, which is missing from", false, kUpdate},
         {"program cut", "zkt-host.bin", State::kCut,
          "zkt-host.bin is cut short: it holds 300000 of the " + std::to_string(program.size()) +
              " bytes its headers give",
@@ -502,7 +503,7 @@ TEST(Install, AHalfCopiedInstallIsToldInWordsUnderEveryCommand) {
          true},
         {"engine empty", "libzkt3engine8.so", State::kEmpty, "libzkt3engine8.so is empty", true},
         {"engine missing", "libzkt3engine8.so", State::kMissing,
-         "libzkt3engine8.so is missing from", false},
+         "libzkt3engine8.so is missing from", false, kUpdate},
         // A zip round trip drops the run bit.
         {"program without its run bit", "zkt-host.bin", State::kNotExecutable,
          "zkt-host.bin cannot be run: its mode is 0644: it is not executable", true},
@@ -566,6 +567,7 @@ TEST(Install, AHalfCopiedInstallIsToldInWordsUnderEveryCommand) {
             scratch.Write(relative, WithoutRunPath(whole));
             fs::permissions(file, fs::perms(0755));
         }
+        SettleFiles(copy);
         const std::string words = "zkt-host: " + c.words +
                                   (c.folderAfter ? " (in " + folder + ")" : " " + folder) +
                                   c.after + "\n";
@@ -784,6 +786,7 @@ TEST(Install, FilesOfTwoBuildsSideBySideAreRefusedInWords) {
                 scratch.Write(copy.substr(scratch.path().size() + 1) + "/" + file, bytes);
                 fs::permissions(copy + "/" + file, fs::perms(0755));
             }
+        SettleFiles(copy);
         // The words with the farm's folders.
         const auto named = [&](std::string words) {
             for (const auto& [mark, folder] :
@@ -903,6 +906,7 @@ TEST(Install, TwoBuildsInVersionedFoldersEachRunAsThemselves) {
     // One link moved and not the other: the start of one release over the
     // program of the other.
     point("15.0", "14.0");
+    SettleFiles(scratch.path());
     const HostProcessEnd mixed = RunInstalled(scratch, bin + "/zkt-host", {"--version"});
     EXPECT_EQ(1, mixed.code);
     EXPECT_EQ("zkt-host: zkt-host is of another build than zkt-host.bin (in " + bin + ")" +
@@ -988,6 +992,7 @@ TEST(Install, ALinkToTheStartBesideAnotherInstallRunsItsOwn) {
     const std::string bin = scratch.MakeFolder("usr/local/bin");
     fs::create_symlink(scratch / "opt/15/bin/zkt-host", bin + "/zkt-host");
     const std::string own = scratch / "opt/15/lib/zkt", older = scratch / "usr/local/lib/zkt";
+    SettleFiles(scratch.path());
     // --version names the files of the build its install of a few lacks:
     // in its own folder.
     const std::string missing = MissingBuildFilesWords(prefix + "/lib/zkt", own);
@@ -1051,6 +1056,7 @@ TEST(Install, ALinkToTheStartBesideAnotherInstallRunsItsOwn) {
     fs::remove(scratch / "opt/16/bin/zkt-host");
     fs::create_hard_link(prefix + "/bin/zkt-host", scratch / "opt/16/bin/zkt-host");
     fs::create_symlink(scratch / "opt/16/bin/zkt-host", bin + "/zkt-host-16");
+    SettleFiles(scratch.path());
     const HostProcessEnd none = RunInstalled(scratch, bin + "/zkt-host-16", {"--version"});
     EXPECT_EQ(1, none.code);
     EXPECT_EQ("zkt-host: zkt-host is of another build than zkt-host.bin in each of " + older +
@@ -1093,6 +1099,7 @@ TEST(Install, ATwinMissingOrCutFailsTheHealthCheck) {
         fs::remove(copy + "/" + twin);
         if (!c.missing)
             std::ofstream(copy + "/" + twin, std::ios::binary) << c.bytes;
+        SettleFiles(copy);
         std::string words = c.words;
         words.replace(words.find('T'), 1, copy + "/lib/zkt/Lib/ZKT3BitDepthSupport");
         const std::string said =
@@ -1243,6 +1250,7 @@ TEST(Install, AFileWhoseBytesAreNotItsBuildsIsNamedUnderEveryCommand) {
             scratch.Write(folder.substr(scratch.path().size() + 1) + "/" + file.path,
                           damage.change(whole));
             fs::permissions(folder + "/" + file.path, fs::perms(0755));
+            SettleFiles(copy);
             std::string words = damage.said == Said::kDamaged        ? file.damaged
                                 : damage.said == Said::kAnotherBuild ? file.another
                                 : damage.said == Said::kNoIdentity   ? file.older
@@ -1462,6 +1470,7 @@ TEST(Install, ATwinOfAnotherBuildInTheUsersLibraryFolderIsToldSo) {
     scratch.Write("home/registry/HKEY_CLASSES_ROOT.reg",
                   "# ZKT settings store\n[Vornak.ZKT\\DefaultLibraryPath]\n@=sz:\"" + library +
                       "\"\n");
+    SettleFiles(scratch.path());
     const HostProcessEnd render =
         RunInstalled(scratch, scratch / "farm/bin/zkt-host",
                      {"render", "ZKT Tritone", "--bpc", "8", "-i", in, "-o", scratch / "t.png"});
@@ -1670,6 +1679,7 @@ TEST(Install, WhatItsUserMayNotReadIsNamedByOwnerAndMode) {
             }
             fs::permissions(file, c.mode);
         }
+        SettleFiles(copy);
         const auto named = [&](std::string words) {
             for (const auto& [mark, path] :
                  {std::pair{"{T}", folder + "/Lib/ZKT3BitDepthSupport"}, std::pair{"{F}", folder}})
@@ -1693,6 +1703,109 @@ TEST(Install, WhatItsUserMayNotReadIsNamedByOwnerAndMode) {
         EXPECT_EQ(c.code, run.code);
         EXPECT_EQ(named(c.said), run.err);
         EXPECT_EQ(c.code == 0, fs::exists(scratch / "frames/o.png"));
+    }
+}
+
+// An update in place (cmake --install, install, tar x) writes the files of
+// the install one after another, each under its name, and its writer may
+// be another user's, whom nothing shows; while it runs, the files it wrote
+// and their folder are fresh. A file refused for what it holds (cut short
+// and written on after a pause, or at the 0600 these write it at before
+// they set its mode), one of another build beside fresh files, and one
+// missing from a fresh folder, or missing and there a moment later, are
+// each said with an update that may be running, exit 1; once the file is
+// whole, the install runs.
+TEST(Install, RefusalsWhileAnUpdateMayRunSaySo) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    const std::string running = ": an update may be running: run again once it has ended";
+    const std::string nobody = NoOtherUser(scratch);
+    struct Case {
+        const char* name;
+        const char* file; // in lib/zkt
+        std::function<void(const std::string& path, const std::string& whole)> change;
+        std::string words; // {F} for the copy's plug-in folder
+        bool asNobody = false;
+        bool heldMissing = false; // put back whole once the start found it missing
+    };
+    const auto write = [](const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+        fs::permissions(path, fs::perms(0755));
+    };
+    const std::vector<Case> cases = {
+        {"an engine cut short", "libzkt3engine8.so",
+         [&](const std::string& path, const std::string& whole) {
+             write(path, whole.substr(0, 1000000));
+         },
+         "libzkt3engine8.so is being written (in {F})" + running},
+        {"an engine of another build", "libzkt3engine8.so",
+         [&](const std::string& path, const std::string& whole) {
+             write(path, OfAnotherBuild(whole));
+         },
+         "libzkt3engine8.so is of another build than zkt-host.bin (in {F})" + running},
+        {"a plug-in of another build", "ZKT Twirl.ab8",
+         [&](const std::string& path, const std::string& whole) {
+             write(path, OfAnotherBuild(whole));
+         },
+         "ZKT Twirl.ab8 is of another build than zkt-host.bin (in {F})" + running},
+        {"an engine at 0600, read by another user", "libzkt3engine8.so",
+         [&](const std::string& path, const std::string& whole) {
+             write(path, whole);
+             fs::permissions(path, fs::perms(0600));
+         },
+         "libzkt3engine8.so is being written (in {F})" + running, true},
+        {"an engine missing", "libzkt3engine8.so", [](const std::string&, const std::string&) {},
+         "libzkt3engine8.so is missing from {F}" + running},
+        {"the platform library missing", "libzktport.so",
+         [](const std::string&, const std::string&) {},
+         "zkt-host needs libzktport.so, which is missing from {F}" + running},
+        {"an engine missing, there a moment later", "libzkt3engine8.so",
+         [](const std::string&, const std::string&) {},
+         "libzkt3engine8.so is being written (in {F})" + running, false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.asNobody && !nobody.empty()) {
+            std::printf("skipped %s: %s\n", c.name, nobody.c_str());
+            continue;
+        }
+        const std::string copy = NextCopy(scratch, prefix, n);
+        const std::string folder = copy + "/lib/zkt";
+        const std::string path = folder + "/" + c.file;
+        const std::string whole = ScratchFolder::Read(path);
+        ASSERT_FALSE(whole.empty());
+        fs::remove(path);
+        c.change(path, whole);
+        // The folder settled: what comes within the moment tells.
+        if (c.heldMissing)
+            SettleFiles(copy);
+        const std::string host = copy + "/bin/zkt-host";
+        std::string words = "zkt-host: " + c.words + "\n";
+        words.replace(words.find("{F}"), 3, folder);
+        HostProcessEnd end;
+        if (c.heldMissing) {
+            HeldWrite held(c.file, scratch / "hold", "ZKT_TEST_HOLD_MISSING");
+            const pid_t child = StartHostProcess(host, {"--version"},
+                                                 {held.Env(), "ZKT_HOME=" + (scratch / "home")},
+                                                 scratch / "out.txt", scratch / "err.txt");
+            ASSERT_TRUE(held.WaitHeld(child)) << ScratchFolder::Read(scratch / "err.txt");
+            write(path, whole);
+            held.Release();
+            end = FinishHostProcess(child, scratch / "err.txt");
+        } else {
+            end = c.asNobody ? RunAsNobody(scratch, host, {"--version"})
+                             : RunInstalled(scratch, host, {"--version"});
+        }
+        EXPECT_EQ(1, end.code);
+        EXPECT_EQ(words, end.err);
+        // The update ended.
+        fs::remove(path);
+        write(path, whole);
+        const HostProcessEnd after = c.asNobody ? RunAsNobody(scratch, host, {"--version"})
+                                                : RunInstalled(scratch, host, {"--version"});
+        EXPECT_EQ(0, after.code) << after.err;
     }
 }
 
@@ -1814,6 +1927,7 @@ TEST(Install, TheHealthCheckLooksForTwinsWhereThePluginsLook) {
                   OfAnotherBuild(ScratchFolder::Read(
                       prefix + "/lib/zkt/Lib/ZKT3BitDepthSupport/ZKT Tritone.ab8")));
     const std::string library = scratch / "other/lib/zkt";
+    SettleFiles(scratch.path());
     std::string words;
     for (const std::string& stem : deep)
         words += "zkt-host: " + stem + ".ab8, the 8-bit twin of " + stem + ".aex, " +

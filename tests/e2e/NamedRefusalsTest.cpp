@@ -7,6 +7,7 @@
 #include "HostInputFrame.h"
 #include "HostProcess.h"
 #include "ScratchFolder.h"
+#include "SettledFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -346,6 +347,7 @@ TEST(NamedRefusals, FileAndFolderNamesInTheWordsAreShownAsATerminalTakesThem) {
         const std::string folder = "plugins" + std::to_string(n);
         const std::string plugins = scratch.MakeFolder(folder);
         scratch.Write(folder + "/" + c.name + ".aex", "not a plug-in\n");
+        SettleFiles(plugins);
         std::vector<std::string> listed;
         for (const char* command : {"list", "--version"}) {
             const HostProcessEnd end =

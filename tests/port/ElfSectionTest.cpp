@@ -8,6 +8,8 @@
 #include "zktport/LastError.h"
 
 #include "ProbePaths.h"
+#include "ScratchFolder.h"
+#include "SettledFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +125,7 @@ TEST(ElfSection, AModuleFileCutShortIsNeverLoaded) {
 
 // A file that an update writes under the module's name as the check reads
 // it is said to be being written, not cut short, with what to do; once
-// still, it is cut short.
+// still and settled, it is cut short.
 TEST(ElfSection, AModuleFileBeingWrittenIsSaidSo) {
     std::ifstream in(ResourceProbeAb8(), std::ios::binary);
     const std::string whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -152,6 +154,7 @@ TEST(ElfSection, AModuleFileBeingWrittenIsSaidSo) {
                   "): an update may be running: run again once it has ended",
               written);
     EXPECT_EQ(nullptr, LoadLibraryA(path.c_str()));
+    SettleFiles(folder);
     EXPECT_NE(std::string::npos, problem().find("ZKT Written.ab8 is cut short")) << problem();
     std::remove(path.c_str());
     rmdir(folder.c_str());
@@ -163,7 +166,9 @@ TEST(ElfSection, AModuleFileBeingWrittenIsSaidSo) {
 // one that is no ELF file shows how it begins, and one built for another
 // machine says which.
 TEST(ElfSection, TheModuleCheckSaysWhatIsWrong) {
-    const std::string path = ::testing::TempDir() + "zkt-checked-module.so";
+    // A folder of its own, settled, as an install that no update writes.
+    ScratchFolder scratch;
+    const std::string path = scratch / "zkt-checked-module.so";
     const uint64_t claim = uint64_t(200) << 20;
     const std::vector<char> claiming = ModuleClaiming(20, claim);
     // 64 bytes of header, 20 of names, three section headers of 64.
@@ -192,6 +197,7 @@ TEST(ElfSection, TheModuleCheckSaysWhatIsWrong) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words);
         std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        SettleFiles(scratch.path());
         char words[512] = {};
         EXPECT_EQ(c.words.size(), zkt_module_file_problem(path.c_str(), words, sizeof words));
         EXPECT_EQ(c.words, words);
@@ -202,6 +208,7 @@ TEST(ElfSection, TheModuleCheckSaysWhatIsWrong) {
     }
     // The words cut to the buffer.
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "";
+    SettleFiles(scratch.path());
     char cut[6] = {};
     EXPECT_EQ(30u, zkt_module_file_problem(path.c_str(), cut, sizeof cut));
     EXPECT_STREQ("zkt-c", cut);
