@@ -163,8 +163,9 @@ std::string FindProgram(const std::vector<std::string>& starts, std::string& wor
                 return file;
         return std::string();
     };
-    words = ZKT_HOST_PROGRAM " " +
-            zktport::MissingWords(find, lookedAt, " from " + zktport::JoinedWords(Shown(named)), false);
+    words =
+        ZKT_HOST_PROGRAM " " +
+        zktport::MissingWords(find, lookedAt, " from " + zktport::JoinedWords(Shown(named)), false);
     return std::string();
 }
 
