@@ -169,7 +169,7 @@ bool Init8BitLibrary(FilterShell* filter) {
                       ": the library folder set in the registry "
                       "(Vornak.ZKT\\DefaultLibraryPath), " +
                       TwinBaseFolder() + ", holds another build";
-            zkt_note_module_refusal(why.c_str());
+            zkt_note_module_refusal(why.c_str(), 0);
         }
         filter->ErrorMessage(text.c_str(), kGasketWarningCode);
         gGasketDisabled = true;

@@ -758,7 +758,7 @@ private:
         // An OpenGL effect that is switched off draws its "Filter Disabled"
         // card and succeeds: said once, and the run exits 3.
         zkt_take_disabled_render(nullptr, 0, nullptr, 0);
-        zkt_take_module_refusal(nullptr, 0);
+        zkt_take_module_refusal(nullptr, 0, nullptr);
         if (fPlan.abortReports >= 0)
             fInstance->AbortAfterProgress(int32_t(fPlan.abortReports));
         return true;
@@ -1228,7 +1228,7 @@ private:
     void SayModuleRefusal(bool say) {
         // It may name two folders, whose paths may be long.
         char words[16384];
-        if (zkt_take_module_refusal(words, sizeof words) != 0 && say)
+        if (zkt_take_module_refusal(words, sizeof words, nullptr) != 0 && say)
             fErr << "zkt-host: " << FrameName() << "warning: " << zktport::ShownText(words) << "\n";
     }
 

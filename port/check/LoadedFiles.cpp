@@ -27,6 +27,14 @@ namespace zktport {
 
 const char* const kUpdateRunningAdvice = ": an update may be running: run again once it has ended";
 
+namespace {
+
+// A writer between two writes: a copy writes a library in a few
+// milliseconds.
+const std::chrono::milliseconds kWriterMoment(20);
+
+} // namespace
+
 FileStamp StampOf(const struct stat& st) {
     return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
 }
@@ -43,10 +51,17 @@ bool BeingWritten(const std::string& path, const FileStamp& stamp) {
     FileStamp now;
     if (!StampOf(path, now) || now != stamp)
         return true;
-    // A writer between two writes: a copy writes a library in a few
-    // milliseconds.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(kWriterMoment);
     return !StampOf(path, now) || now != stamp;
+}
+
+bool ThereWithinAMoment(const std::string& path) {
+    // Through links: one that leads nowhere is no file being written.
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0)
+        return true;
+    std::this_thread::sleep_for(kWriterMoment);
+    return stat(path.c_str(), &st) == 0;
 }
 
 int OpenChecked(const std::string& path, const FileStamp& stamp, OpenFor use) {

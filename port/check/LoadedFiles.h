@@ -42,6 +42,10 @@ using CheckedFiles = std::vector<std::pair<std::string, FileStamp>>;
 // holds.
 bool BeingWritten(const std::string& path, const FileStamp& stamp);
 
+// Whether a file found missing is there, or comes within the moment
+// BeingWritten waits: an update is putting it in place.
+bool ThereWithinAMoment(const std::string& path);
+
 // What the words of a file that changed under the check end with.
 extern const char* const kUpdateRunningAdvice;
 
