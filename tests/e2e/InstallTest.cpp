@@ -264,10 +264,12 @@ TEST(Install, AWholeInstallRendersAsTheBuildFromThePluginFolderBesideIt) {
 // An update in place (cmake --install, install, tar x) takes each file's
 // name from it and writes a new file under the name. A file that a command
 // loads, replaced so once the check has read it and before it is opened
-// for the loader (a test hold there), is refused in words, and a twin so
-// leaves the effect to its 16-bit code with the gasket's warning; replaced
-// once opened, by a copy cut short as one being written is, the loader
-// maps the file the check read, and the frame is the build's.
+// for the loader (a test hold there), is refused in words, exit 1; a twin
+// or its engine so refuses the 8-bit render in the load's words, and no
+// frame is written: the 16-bit code's frames would not be the install's.
+// So does a twin of another build put in place while the plug-in loads.
+// Replaced once opened, by a copy cut short as one being written is, the
+// loader maps the file the check read, and the frame is the build's.
 TEST(Install, AFileReplacedUnderItsNameAfterTheCheckIsRefusedOrLoadedAsChecked) {
     ScratchFolder scratch;
     const std::string prefix = scratch / "inst";
@@ -278,29 +280,35 @@ TEST(Install, AFileReplacedUnderItsNameAfterTheCheckIsRefusedOrLoadedAsChecked) 
     std::vector<std::string> words = render;
     words.push_back(reference);
     ASSERT_EQ(0, RunInstalled(scratch, prefix + "/bin/zkt-host", words).code);
+    const std::string twin = "Lib/ZKT3BitDepthSupport/ZKT Tritone.ab8";
     struct Case {
-        const char* file; // in lib/zkt
-        bool twin;        // loaded by the gasket at the first frame
+        std::string file;        // in lib/zkt
+        bool twin;               // loaded by the gasket at the first frame
+        std::string held = "";   // the file held at, where not the one replaced
+        bool otherBuild = false; // replaced whole by another build's
     };
     const Case cases[] = {
         {"zkt-host.bin", false},
         {"libzktport.so", false},
         {"ZKT Tritone.aex", false},
         {"libzkt3engine16.so", false},
-        {"Lib/ZKT3BitDepthSupport/ZKT Tritone.ab8", true},
+        {twin, true},
         {"libzkt3engine8.so", true},
+        {"libzkt3engine8.so", true, "ZKT Tritone.ab8"},
+        {twin, true, "ZKT Tritone.aex", true},
     };
     int n = 0;
     for (const Case& c : cases)
         for (const char* hook : {"ZKT_TEST_HOLD_CHECKED", "ZKT_TEST_HOLD_OPENED"}) {
             const bool opened = std::string(hook) == "ZKT_TEST_HOLD_OPENED";
-            SCOPED_TRACE(std::string(c.file) + ", " + hook);
+            SCOPED_TRACE(c.file + " held at " + (c.held.empty() ? "itself" : c.held) + ", " + hook);
             const std::string copy = NextCopy(scratch, prefix, n);
             const std::string file = copy + "/lib/zkt/" + c.file;
+            const std::string folder = file.substr(0, file.rfind('/'));
             const std::string name = file.substr(file.rfind('/') + 1);
             const std::string whole = ScratchFolder::Read(file);
             ASSERT_FALSE(whole.empty());
-            HeldWrite held(name, scratch / "hold", hook);
+            HeldWrite held(c.held.empty() ? name : c.held, scratch / "hold", hook);
             const std::string frame = scratch / ("frame" + std::to_string(n) + ".png");
             words = render;
             words.push_back(frame);
@@ -309,30 +317,29 @@ TEST(Install, AFileReplacedUnderItsNameAfterTheCheckIsRefusedOrLoadedAsChecked) 
                                                  scratch / "out.txt", scratch / "err.txt");
             ASSERT_TRUE(held.WaitHeld(child)) << ScratchFolder::Read(scratch / "err.txt");
             ASSERT_EQ(0, unlink(file.c_str()));
+            const std::string bytes = c.otherBuild ? OfAnotherBuild(whole)
+                                      : opened     ? whole.substr(0, whole.size() / 2)
+                                                   : whole;
             std::ofstream(file, std::ios::binary)
-                .write(whole.data(), std::streamsize(opened ? whole.size() / 2 : whole.size()));
+                .write(bytes.data(), std::streamsize(bytes.size()));
+            fs::permissions(file, fs::perms(0755));
             held.Release();
             const HostProcessEnd end = FinishHostProcess(child, scratch / "err.txt");
             ASSERT_EQ(0, end.signal) << end.err;
-            const std::string changed = name + " changed as it was being loaded (in " +
-                                        file.substr(0, file.rfind('/')) +
-                                        "): an update may be running: run again once it has ended";
-            if (opened || c.twin) {
+            if (opened && !c.otherBuild) {
                 EXPECT_EQ(0, end.code) << end.err;
-                if (opened) {
-                    EXPECT_EQ(ScratchFolder::Read(reference), ScratchFolder::Read(frame));
-                    EXPECT_EQ(std::string::npos, end.err.find("warning")) << end.err;
-                } else {
-                    EXPECT_NE(std::string::npos,
-                              end.err.find("8-bit optimization library is missing"))
-                        << end.err;
-                    EXPECT_NE(std::string::npos, end.err.find(changed)) << end.err;
-                    EXPECT_FALSE(ScratchFolder::Read(frame).empty());
-                }
+                EXPECT_EQ(ScratchFolder::Read(reference), ScratchFolder::Read(frame));
+                EXPECT_EQ("", end.err);
                 continue;
             }
+            const std::string said =
+                c.otherBuild
+                    ? name + " is of another build than zkt-host.bin (in " + folder + ")" + kUpdate
+                    : name + " changed as it was being loaded (in " + folder +
+                          "): an update may be running: run again once it has ended";
             EXPECT_EQ(1, end.code);
-            EXPECT_NE(std::string::npos, end.err.find(changed)) << end.err;
+            EXPECT_EQ("zkt-host: " + std::string(c.twin ? "frame 0: " : "") + said + "\n", end.err);
+            EXPECT_FALSE(fs::exists(frame));
         }
 }
 
@@ -1387,10 +1394,10 @@ TEST(Install, AnInstallAsPackagersMakeItPassesAndRendersAsItsBuild) {
 }
 
 // The user's library folder (Vornak.ZKT\DefaultLibraryPath) names another
-// install's folder, and this install's twin is missing: the effect renders
-// its 8-bit frames itself, warning in the whole words of its message, and
-// tells on a line of its own that the folder the user set holds another
-// build.
+// install's folder, and this install's twin is missing: the twins the
+// effect takes are another build's, so the 8-bit render fails, exit 1, no
+// frame written, in words on one line that the folder the user set holds
+// another build.
 TEST(Install, ATwinOfAnotherBuildInTheUsersLibraryFolderIsToldSo) {
     ScratchFolder scratch;
     const std::string prefix = scratch / "inst";
@@ -1406,17 +1413,14 @@ TEST(Install, ATwinOfAnotherBuildInTheUsersLibraryFolderIsToldSo) {
     const HostProcessEnd render =
         RunInstalled(scratch, scratch / "farm/bin/zkt-host",
                      {"render", "ZKT Tritone", "--bpc", "8", "-i", in, "-o", scratch / "t.png"});
-    EXPECT_EQ(0, render.code) << render.err;
+    EXPECT_EQ(1, render.code) << render.err;
     const std::string twins = library + "/Lib/ZKT3BitDepthSupport";
-    EXPECT_EQ("zkt-host: frame 0: warning: 8-bit optimization library is missing: \"" + twins +
-                  "/ZKT Tritone.ab8\" (The plug-in will operate without the optimized code)\n"
-                  "zkt-host: frame 0: warning: ZKT Tritone.ab8 is of another build than "
-                  "zkt-host.bin (in " +
+    EXPECT_EQ("zkt-host: frame 0: ZKT Tritone.ab8 is of another build than zkt-host.bin (in " +
                   twins +
                   "): the library folder set in the registry (Vornak.ZKT\\DefaultLibraryPath), " +
                   library + ", holds another build\n",
               render.err);
-    EXPECT_TRUE(fs::exists(scratch / "t.png"));
+    EXPECT_FALSE(fs::exists(scratch / "t.png"));
 }
 
 // An install that holds fewer files than its build: a first cmake
@@ -1761,11 +1765,13 @@ TEST(Install, TheHealthCheckLooksForTwinsWhereThePluginsLook) {
                  (stem == "ZKT Tritone" ? "is of another build than zkt-host.bin (in " + other +
                                               "): the library folder set in the registry "
                                               "(Vornak.ZKT\\DefaultLibraryPath), " +
-                                              library + ", holds another build"
+                                              library +
+                                              ", holds another build: the effect renders no "
+                                              "8-bit frame\n"
                                         : "is missing from " + other +
                                               ", below the library folder set in the registry "
-                                              "(Vornak.ZKT\\DefaultLibraryPath)") +
-                 after;
+                                              "(Vornak.ZKT\\DefaultLibraryPath)" +
+                                              after);
     for (const auto& [folder, said] :
          {std::pair{farm + "/lib/zkt", std::string()}, std::pair{library, words}}) {
         SCOPED_TRACE(folder);
