@@ -1306,10 +1306,8 @@ int RunRenderCommand(const std::vector<std::string>& words, const std::string& p
     if (int code = CheckOutput(request, plan, err))
         return code;
     const std::string file = FindEffect(request.effect, pluginDir);
-    if (file.empty()) {
-        NoEffect(request.effect, pluginDir, err);
-        return 2;
-    }
+    if (file.empty())
+        return NoEffect(request.effect, pluginDir, err);
     // A preset that is no file is refused before anything loads (a FIFO or
     // a device is never opened).
     if (!request.preset.empty()) {

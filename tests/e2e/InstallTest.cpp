@@ -1503,6 +1503,63 @@ TEST(Install, TheHealthCheckNamesEachFileOfItsBuildThatIsNotThere) {
     }
 }
 
+// A plug-in file of the build missing from the plug-in folder (an update
+// took it away, or stopped before it), named on the command line by its
+// file, its path or its effect's name, is no usage error: every command
+// that takes an effect says it is a file of this build and what to do,
+// exit 1, and never suggests the name itself. One renamed with a space
+// after its name is named so. A name that no file of the build has is
+// still a usage error, exit 2.
+TEST(Install, APluginFileOfTheBuildNamedButMissingIsToldSo) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    const std::string in = InputImage(scratch);
+    // An install of a few effects lacks ZKT Temporal Blur.aex, and the
+    // rename below takes ZKT Twirl.ab8's name.
+    const std::string copy = scratch / "farm";
+    FewEffects(prefix, copy);
+    const std::string folder = copy + "/lib/zkt";
+    fs::rename(folder + "/ZKT Twirl.ab8", folder + "/ZKT Twirl.ab8 ");
+    const std::string blur = "zkt-host: ZKT Temporal Blur.aex, a file of this build, is missing "
+                             "from " +
+                             folder + kUpdate + "\n";
+    const std::string twirl = "zkt-host: ZKT Twirl.ab8, a file of this build, is missing from " +
+                              folder +
+                              ": \"ZKT Twirl.ab8 \" is there, its name padded with white "
+                              "space\n";
+    const std::string out = scratch / "o.png";
+    const struct {
+        std::vector<std::string> args;
+        std::string said; // none: a usage error
+    } cases[] = {
+        {{"render", "ZKT Temporal Blur.aex", "-i", in, "-o", out}, blur},
+        {{"render", "ZKT Temporal Blur", "-i", in, "-o", out}, blur},
+        {{"params", "temporal blur"}, blur},
+        {{"params", folder + "/ZKT Temporal Blur.aex"}, blur},
+        {{"about", "ZKT Temporal Blur"}, blur},
+        {{"event", "ZKT Temporal Blur", "--draw", "1"}, blur},
+        {{"dialog", "ZKT Temporal Blur.aex", "--reply", "dialog=1"}, blur},
+        {{"params", "ZKT Twirl"}, twirl},
+        {{"params", "ZKT Temporal Blurs"}, ""},
+        {{"render", "ZKT Temporal Blur.ab8", "-i", in, "-o", out}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const HostProcessEnd run = RunInstalled(scratch, copy + "/bin/zkt-host", c.args);
+        EXPECT_EQ(c.said.empty() ? 2 : 1, run.code) << run.err;
+        if (c.said.empty()) {
+            EXPECT_EQ(0u, run.err.find("zkt-host: no effect " + c.args[1] + " in " + folder))
+                << run.err;
+            EXPECT_EQ(std::string::npos, run.err.find("a file of this build")) << run.err;
+        } else {
+            EXPECT_EQ(c.said, run.err);
+        }
+        EXPECT_EQ("", ScratchFolder::Read(scratch / "out.txt"));
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
 // Why this test cannot act as the user nobody (it takes root, setpriv and
 // every folder above the scratch folder open to others); empty where it can.
 std::string NoOtherUser(const ScratchFolder& scratch) {
