@@ -1397,7 +1397,7 @@ TEST(Install, AnInstallAsPackagersMakeItPassesAndRendersAsItsBuild) {
 // install's folder, and this install's twin is missing: the twins the
 // effect takes are another build's, so the 8-bit render fails, exit 1, no
 // frame written, in words on one line that the folder the user set holds
-// another build.
+// another build, and a range ends with what finishes it.
 TEST(Install, ATwinOfAnotherBuildInTheUsersLibraryFolderIsToldSo) {
     ScratchFolder scratch;
     const std::string prefix = scratch / "inst";
@@ -1410,17 +1410,21 @@ TEST(Install, ATwinOfAnotherBuildInTheUsersLibraryFolderIsToldSo) {
     scratch.Write("home/registry/HKEY_CLASSES_ROOT.reg",
                   "# ZKT settings store\n[Vornak.ZKT\\DefaultLibraryPath]\n@=sz:\"" + library +
                       "\"\n");
-    const HostProcessEnd render =
-        RunInstalled(scratch, scratch / "farm/bin/zkt-host",
-                     {"render", "ZKT Tritone", "--bpc", "8", "-i", in, "-o", scratch / "t.png"});
+    const HostProcessEnd render = RunInstalled(scratch, scratch / "farm/bin/zkt-host",
+                                               {"render", "ZKT Tritone", "--bpc", "8", "-i", in,
+                                                "-o", scratch / "t####.png", "--frames", "0-2"});
     EXPECT_EQ(1, render.code) << render.err;
     const std::string twins = library + "/Lib/ZKT3BitDepthSupport";
     EXPECT_EQ("zkt-host: frame 0: ZKT Tritone.ab8 is of another build than zkt-host.bin (in " +
                   twins +
                   "): the library folder set in the registry (Vornak.ZKT\\DefaultLibraryPath), " +
-                  library + ", holds another build\n",
+                  library +
+                  ", holds another build\n"
+                  "zkt-host: stopped at frame 0 (exit 1); no frame written; to finish: --frames "
+                  "0-2\n",
               render.err);
-    EXPECT_FALSE(fs::exists(scratch / "t.png"));
+    for (const char* frame : {"t0000.png", "t0001.png", "t0002.png"})
+        EXPECT_FALSE(fs::exists(scratch / frame)) << frame;
 }
 
 // An install that holds fewer files than its build: a first cmake
