@@ -7,6 +7,7 @@
 #include "files/AEUserPrefs.h"
 #include "files/FileResource.h"
 #include "foundation/LException.h"
+#include "foundation/LRefusal.h"
 #include "platform/AlertBox.h"
 #include "platform/Handles.h"
 #include "platform/StringUtilities.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 ZKT_BEGIN_NAMESPACE
 
@@ -89,9 +91,83 @@ std::string LoadRefusal() {
     return words;
 }
 
+// The words the file gives at one look (each look checks it again, and it
+// may be changing); they may name two folders, whose paths may be long.
+template <class Look> std::string WordsOf(Look look) {
+    std::vector<char> words(16384);
+    look(words.data(), words.size());
+    return words.data();
+}
+
+// Why the module check refuses the file, which was not loaded.
+std::string FileProblem(const std::string& path) {
+    return WordsOf(
+        [&](char* out, size_t size) { return zkt_module_file_problem(path.c_str(), out, size); });
+}
+
+// That a twin found missing is being written, where it comes at a second
+// look; empty where it stays missing.
+std::string ComesWithinAMoment(const std::string& path) {
+    return WordsOf([&](char* out, size_t size) {
+        return zkt_missing_file_words(path.c_str(), nullptr, out, size);
+    });
+}
+
+// An install being changed, or of two builds, renders no 8-bit frame from
+// the 16-bit code: its frames would be neither build's. The render fails
+// with the refusal's words, told to the host whole beside the message.
+[[noreturn]] void RefuseTheRender(const std::string& words) {
+    zkt_note_module_refusal(words.c_str(), 1);
+    throw LRefusal(fnfErr, words);
+}
+
 void DropGasket() {
     ForgetObject(gGasketEntrypoint);
     ForgetObject(gGasketLibrary);
+}
+
+// Finds and loads the twin into gGasketLibrary; false where its name did
+// not match. why takes the check's words where it refused the twin; a
+// refusal that tells an update refuses the render.
+bool FindTwin(FilterShell* filter, std::string& libraryPath, std::string& lookedFor,
+              std::string& why) {
+    const std::string folder = TwinBaseFolder() + kTwinFolder;
+    lookedFor = folder + ModuleBaseName() + kTwinExtension;
+    const FileDescriptor twin(lookedFor.c_str());
+    const bool there = twin.Exists();
+    if (!there) {
+        // Looked at again as the plug-in holds its path: one too long for
+        // it stays out of its reach.
+        std::string held;
+        twin.GetFullPathNameA(held);
+        if (const std::string written = ComesWithinAMoment(held); !written.empty())
+            RefuseTheRender(written);
+    }
+    libraryPath = there ? lookedFor : folder;
+    const bool nameMatched = there && PiplNameMatches(libraryPath, filter->GetFilterName());
+    if (nameMatched) {
+        gGasketLibrary = new CAEPluginLibrary(FileDescriptor(libraryPath.c_str()));
+        if (!gGasketLibrary->Load()) {
+            why = LoadRefusal();
+            ForgetObject(gGasketLibrary);
+        }
+    } else {
+        // Its resources did not read (cut short, no regular file, empty),
+        // or this user cannot reach it.
+        why = FileProblem(lookedFor);
+    }
+    size_t advice = 0;
+    const int update = zkt_module_refusal_update(why.c_str(), &advice);
+    // A library folder the user set holds another build; no update of this
+    // install was cut short, nor runs, however fresh its files.
+    if (update != ZKT_NO_UPDATE && FileDescriptor::HasLibraryPathSetting() &&
+        zkt_module_build_problem(lookedFor.c_str(), nullptr, 0) != 0)
+        why = why.substr(0, advice) +
+              ": the library folder set in the registry (Vornak.ZKT\\DefaultLibraryPath), " +
+              TwinBaseFolder() + ", holds another build";
+    if (update != ZKT_NO_UPDATE)
+        RefuseTheRender(why);
+    return nameMatched;
 }
 
 bool Init8BitLibrary(FilterShell* filter) {
@@ -100,22 +176,10 @@ bool Init8BitLibrary(FilterShell* filter) {
 
     bool searched = false;
     bool nameMatched = false;
-    std::string libraryPath, lookedFor, refusal;
+    std::string libraryPath, lookedFor, why;
     if (!gGasketLibrary) {
         searched = true;
-        const std::string folder = TwinBaseFolder() + kTwinFolder;
-        const std::string candidate = folder + ModuleBaseName() + kTwinExtension;
-        libraryPath = FileDescriptor(candidate.c_str()).Exists() ? candidate : folder;
-        lookedFor = candidate;
-        if (FileDescriptor(libraryPath.c_str()).Exists())
-            nameMatched = PiplNameMatches(libraryPath, filter->GetFilterName());
-        if (nameMatched) {
-            gGasketLibrary = new CAEPluginLibrary(FileDescriptor(libraryPath.c_str()));
-            if (!gGasketLibrary->Load()) {
-                refusal = LoadRefusal();
-                ForgetObject(gGasketLibrary);
-            }
-        }
+        nameMatched = FindTwin(filter, libraryPath, lookedFor, why);
     }
 
     // A freshly found library never keeps an older entry point.
@@ -150,27 +214,11 @@ bool Init8BitLibrary(FilterShell* filter) {
         text += "\n\n\"";
         const std::string twin = lookedFor.empty() ? libraryPath : lookedFor;
         text += twin + "\"\n\n(The plug-in will operate without the optimized code)";
-        // Why the module check refuses the twin (cut short, no regular file,
-        // its engine cut short or missing, of another build) goes to the host
-        // beside the message, whose 256 bytes a long path fills; where it
-        // passes now, why the load was refused (the twin changed under it).
-        std::string why = refusal;
-        if (const size_t size = zkt_module_file_problem(twin.c_str(), nullptr, 0)) {
-            why.assign(size, '\0');
-            zkt_module_file_problem(twin.c_str(), why.data(), size + 1);
-        }
-        if (!why.empty()) {
-            // A library folder the user set holds another build; no update
-            // of this install was cut short.
-            const size_t advice = why.find(": an update may");
-            if (FileDescriptor::HasLibraryPathSetting() && advice != std::string::npos &&
-                zkt_module_build_problem(twin.c_str(), nullptr, 0) != 0)
-                why = why.substr(0, advice) +
-                      ": the library folder set in the registry "
-                      "(Vornak.ZKT\\DefaultLibraryPath), " +
-                      TwinBaseFolder() + ", holds another build";
-            zkt_note_module_refusal(why.c_str());
-        }
+        // Why the module check refused the twin (cut short, no regular file,
+        // damaged, its engine cut short or missing) goes to the host beside
+        // the message, whose 256 bytes a long path fills.
+        if (!why.empty())
+            zkt_note_module_refusal(why.c_str(), 0);
         filter->ErrorMessage(text.c_str(), kGasketWarningCode);
         gGasketDisabled = true;
     }

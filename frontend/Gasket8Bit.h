@@ -21,7 +21,9 @@ ZKT_BEGIN_NAMESPACE
 class Gasket8Bit {
 public:
     virtual ~Gasket8Bit() = default;
-    // Whether the 8-bit build takes the call the object was given.
+    // Whether the 8-bit build takes the call the object was given. Throws
+    // LRefusal where the render may not be made without it: the install is
+    // being changed or holds files of two builds.
     virtual bool Init8BitLibrary(FilterShell*) { return false; }
     // Forwards the six arguments unchanged to the 8-bit build.
     virtual PF_Err AEPluginMain(SInt32, PF_InData*, PF_OutData*, PF_ParamDef**, PF_LayerDef*,

@@ -158,7 +158,8 @@ PF_Err RunFilter(const PluginCall& call, FilterShell* (*instantiate)()) {
 }
 
 // The hand-over of an 8-bit render, guarded as the ordinary path is.
-// False when the 8-bit build does not take the call.
+// False when the 8-bit build does not take the call; a gasket that refuses
+// the render takes it, with the refusal's status and words.
 bool HandOver(const PluginCall& call, FilterShell* (*instantiate)(), Gasket8Bit& gasket,
               PF_Err& status) {
     FilterShell* filter = nullptr;

@@ -5,6 +5,7 @@
 #include "PluginModule.h"
 
 #include "zktport/FileKinds.h"
+#include "zktport/Modules.h"
 #include "zktport/ShownText.h"
 
 #include <algorithm>
@@ -219,44 +220,99 @@ void SetBuildFiles(std::vector<std::string> files) {
     BuildFiles() = std::move(files);
 }
 
+namespace {
+
+// Whether the file of the build is missing from its place in folder.
+bool IsMissing(const fs::path& file) {
+    std::error_code error;
+    return !fs::exists(fs::symlink_status(file, error)) && error.value() != EACCES;
+}
+
+// The words for a file of the build missing from its place, and the name
+// padded with white space there instead, if any.
+std::string MissingWords(const fs::path& file, std::string* padded = nullptr) {
+    const std::string name = file.filename().string();
+    std::string words =
+        name + ", a file of this build, is missing from " + file.parent_path().string();
+    const std::string there = PaddedName(file.parent_path(), name);
+    if (!there.empty())
+        words += ": \"" + there + "\" is there, its name padded with white space";
+    if (padded)
+        *padded = there;
+    return words;
+}
+
+// The plug-in file of the build (one in the folder itself, not a twin)
+// that effect names, by the file's name or its effect's as the file gives
+// it, or by its path in folder; empty where it names none.
+std::string BuildFileNamed(const std::string& effect, const std::string& folder) {
+    std::error_code error;
+    const fs::path named(effect);
+    if (named.has_parent_path() &&
+        fs::weakly_canonical(named.parent_path(), error) != fs::weakly_canonical(folder, error))
+        return std::string();
+    std::vector<std::string> files;
+    for (const std::string& listed : BuildFiles()) {
+        const fs::path file(listed);
+        if (!file.has_parent_path() && (file.extension() == ".aex" || file.extension() == ".ab8"))
+            files.push_back((fs::path(folder) / file).string());
+    }
+    const std::vector<std::string> matching =
+        MatchingFiles(named.has_parent_path() ? named.filename().string() : effect,
+                      NamesOf(files, std::vector<std::optional<PiplInfo>>(files.size())));
+    return matching.size() == 1 ? matching[0] : std::string();
+}
+
+} // namespace
+
 std::vector<std::string> MissingBuildFiles(const std::string& folder) {
     std::vector<std::string> missing;
     for (const std::string& listed : BuildFiles()) {
         const fs::path file = fs::path(folder) / listed;
-        std::error_code error;
-        if (fs::exists(fs::symlink_status(file, error)) || error.value() == EACCES)
+        if (!IsMissing(file))
             continue;
+        std::error_code error;
         if (file.extension() == ".ab8" && fs::path(listed).has_parent_path() &&
             fs::exists(
                 fs::symlink_status(fs::path(folder) / (file.stem().string() + ".aex"), error)))
             continue;
-        const std::string name = file.filename().string();
-        std::string words =
-            name + ", a file of this build, is missing from " + file.parent_path().string();
-        if (const std::string padded = PaddedName(file.parent_path(), name); !padded.empty())
-            words += ": \"" + padded + "\" is there, its name padded with white space";
-        missing.push_back(words);
+        missing.push_back(MissingWords(file));
     }
     return missing;
 }
 
-void NoEffect(const std::string& effect, const std::string& folder, std::ostream& err) {
+int NoEffect(const std::string& effect, const std::string& folder, std::ostream& err) {
     if (!IsPluginFolder(folder, err))
-        return;
+        return 2;
     if (const std::string denied = zktport::NoAccessWords(folder); !denied.empty()) {
         err << "zkt-host: no effect " << effect << " in "
             << zktport::ShownText(folder + ": the folder " + denied) << "\n";
-        return;
+        return 2;
     }
     if (const std::vector<std::string> files = MatchingFiles(effect, folder); files.size() > 1) {
         err << "zkt-host: " << SeveralFiles(effect, folder, files) << "\n";
-        return;
+        return 2;
     }
     const std::vector<std::string> files = ListPluginFiles(folder);
     if (files.empty()) {
         err << "zkt-host: no effect " << effect << " in " << zktport::ShownText(folder)
             << kHoldsNoPlugin << "\n";
-        return;
+        return 2;
+    }
+    // A file of the build the name names is no usage error: an update is
+    // writing it, took it away or was cut short (one that came back since
+    // it was looked for is being written).
+    if (const std::string file = BuildFileNamed(effect, folder); !file.empty()) {
+        std::string padded;
+        std::string words = MissingWords(file, &padded);
+        if (padded.empty()) {
+            // Either words name the file and its folder once.
+            std::vector<char> said(words.size() + 4096);
+            zkt_missing_file_words(file.c_str(), words.c_str(), said.data(), said.size());
+            words = said.data();
+        }
+        err << "zkt-host: " << zktport::ShownText(words) << "\n";
+        return 1;
     }
     std::vector<std::string> names;
     for (const std::string& file : files) {
@@ -271,6 +327,7 @@ void NoEffect(const std::string& effect, const std::string& folder, std::ostream
         nearest = DidYouMean("ZKT " + effect, names);
     err << "zkt-host: no effect " << effect << " in " << zktport::ShownText(folder) << nearest
         << "\n";
+    return 2;
 }
 
 void ReportParamsSetupFailure(const std::string& effect, const EffectInstance& instance, PF_Err e,

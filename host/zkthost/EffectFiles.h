@@ -62,8 +62,10 @@ std::vector<std::string> MissingBuildFiles(const std::string& folder);
 
 // An effect FindEffect did not find: the plug-in folder that is none, the
 // plug-in files that declare the same name, or the names nearest the one
-// given.
-void NoEffect(const std::string& effect, const std::string& folder, std::ostream& err);
+// given, exit 2; a plug-in file of the build that the name names (by its
+// file or its effect) missing from the folder, or there again since (an
+// update is writing it), exit 1. Answers the exit code.
+int NoEffect(const std::string& effect, const std::string& folder, std::ostream& err);
 
 // A plug-in that declared nothing before failing has no parameters to show.
 void ReportParamsSetupFailure(const std::string& effect, const EffectInstance& instance, PF_Err e,

@@ -325,10 +325,8 @@ template <class Body> int WithEffect(const Settings& settings, std::ostream& err
         return 2;
     }
     const std::string file = FindEffect(settings.words[1], settings.pluginDir);
-    if (file.empty()) {
-        NoEffect(settings.words[1], settings.pluginDir, err);
-        return 2;
-    }
+    if (file.empty())
+        return NoEffect(settings.words[1], settings.pluginDir, err);
     PluginModule module(file);
     if (!module.Loaded()) {
         err << "zkt-host: " << zktport::ShownText(module.Error()) << "\n";
@@ -469,10 +467,8 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (command == "event" || command == "dialog") {
         const bool named = settings.words.size() > 1;
         const std::string file = named ? FindEffect(settings.words[1], settings.pluginDir) : "";
-        if (named && file.empty()) {
-            NoEffect(settings.words[1], settings.pluginDir, err);
-            return 2;
-        }
+        if (named && file.empty())
+            return NoEffect(settings.words[1], settings.pluginDir, err);
         if (command == "dialog")
             return RunDialogCommand(settings.words, file, settings.host, out, err);
         auto set = [&err](EffectInstance& instance, const std::vector<std::string>& assignments,

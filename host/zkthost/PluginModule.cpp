@@ -168,13 +168,15 @@ std::optional<std::string> TwinProblem(const std::string& path, const std::optio
         // build's, no update of this install cut short.
         if (libraryFolder.empty())
             return std::nullopt;
-        const size_t advice = words->find(": an update may");
-        if (advice != std::string::npos)
+        // A fresh folder's ends as an update that may be running.
+        size_t advice = words->size();
+        if (zkt_module_refusal_update(words->c_str(), &advice) != ZKT_NO_UPDATE)
             words->erase(advice);
         *words += ": the library folder set in the registry (Vornak.ZKT\\DefaultLibraryPath), " +
                   libraryFolder + ", holds another build";
         words->insert(std::min(name.size(), words->size()), of);
-        return *words + after;
+        // The effect refuses its 8-bit renders over it.
+        return *words + ": the effect renders no 8-bit frame";
     }
     std::error_code error;
     if (!words && !fs::exists(fs::symlink_status(twin, error)))

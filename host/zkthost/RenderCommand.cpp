@@ -758,7 +758,7 @@ private:
         // An OpenGL effect that is switched off draws its "Filter Disabled"
         // card and succeeds: said once, and the run exits 3.
         zkt_take_disabled_render(nullptr, 0, nullptr, 0);
-        zkt_take_module_refusal(nullptr, 0);
+        zkt_take_module_refusal(nullptr, 0, nullptr);
         if (fPlan.abortReports >= 0)
             fInstance->AbortAfterProgress(int32_t(fPlan.abortReports));
         return true;
@@ -925,7 +925,7 @@ private:
         const AlertLog::Heard heard = fAlerts->Take(fMessages, fErr, FrameName());
         if (!e && wroteLast && !heard.message.empty())
             fErr << "zkt-host: " << FrameName() << "warning: " << heard.message << "\n";
-        SayModuleRefusal(wroteLast);
+        const bool refused = SayModuleRefusal(wroteLast);
         if (!wroteLast) {
             HostUtilities().dispose_world(nullptr, &world);
             return false;
@@ -938,6 +938,8 @@ private:
         if (instance.Cancelled()) {
             fCancelled = true;
             fCancelStatus = e;
+        } else if (refused) {
+            fCode = 1;
         } else if (e || !fUnread.empty()) {
             Fail("render", e, heard);
         } else if (!heard.error.empty()) {
@@ -1224,12 +1226,19 @@ private:
     }
 
     // Why the effect rendered without its 8-bit twin, after its warning: on
-    // a line of its own, whole.
-    void SayModuleRefusal(bool say) {
+    // a line of its own, whole. Where the effect refused the render for it
+    // instead (the install is being changed or is mixed), those words are
+    // the frame's failure, and true.
+    bool SayModuleRefusal(bool say) {
         // It may name two folders, whose paths may be long.
         char words[16384];
-        if (zkt_take_module_refusal(words, sizeof words) != 0 && say)
-            fErr << "zkt-host: " << FrameName() << "warning: " << zktport::ShownText(words) << "\n";
+        int refused = 0;
+        if (zkt_take_module_refusal(words, sizeof words, &refused) == 0)
+            return false;
+        if (say)
+            fErr << "zkt-host: " << FrameName() << (refused ? "" : "warning: ")
+                 << zktport::ShownText(words) << "\n";
+        return refused != 0;
     }
 
     void NoteDisabledCard(int64_t frame) {
@@ -1297,10 +1306,8 @@ int RunRenderCommand(const std::vector<std::string>& words, const std::string& p
     if (int code = CheckOutput(request, plan, err))
         return code;
     const std::string file = FindEffect(request.effect, pluginDir);
-    if (file.empty()) {
-        NoEffect(request.effect, pluginDir, err);
-        return 2;
-    }
+    if (file.empty())
+        return NoEffect(request.effect, pluginDir, err);
     // A preset that is no file is refused before anything loads (a FIFO or
     // a device is never opened).
     if (!request.preset.empty()) {

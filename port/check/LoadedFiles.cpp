@@ -87,6 +87,15 @@ bool UpdateMayBeWriting(const std::vector<std::string>& files) {
     return false;
 }
 
+bool ThereWithinAMoment(const std::string& path) {
+    // Through links: one that leads nowhere is no file being written.
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0)
+        return true;
+    WaitAMoment();
+    return stat(path.c_str(), &st) == 0;
+}
+
 int OpenChecked(const std::string& path, const FileStamp& stamp, OpenFor use) {
     const int fd = use == OpenFor::kRun
                        ? open(path.c_str(), O_PATH | O_CLOEXEC)

@@ -65,6 +65,10 @@ bool BeingWritten(const std::string& path, const FileStamp& stamp);
 // or one changes within a moment. Asked only where a check refuses.
 bool UpdateMayBeWriting(const std::vector<std::string>& files);
 
+// Whether a file found missing is there, or comes within the moment
+// BeingWritten waits: an update is putting it in place.
+bool ThereWithinAMoment(const std::string& path);
+
 // What the words of a file that changed under the check end with.
 extern const char* const kUpdateRunningAdvice;
 

@@ -635,6 +635,30 @@ std::string ModuleProblem(const char* path, std::vector<std::string>& load,
     return (check.name.empty() ? file : check.name) + " " + problem + advice;
 }
 
+InstallChange InstallChangeOf(const std::string& words, size_t* adviceAt) {
+    const auto endsWith = [&words](const char* advice) {
+        const size_t n = std::strlen(advice);
+        return words.size() >= n && words.compare(words.size() - n, n, advice) == 0 ? n : 0;
+    };
+    InstallChange change = InstallChange::kNone;
+    size_t n = 0;
+    if ((n = endsWith(kUpdateRunningAdvice)))
+        change = InstallChange::kRunning;
+    else if ((n = endsWith(kAnotherBuildAdvice)))
+        change = InstallChange::kCutShort;
+    if (adviceAt)
+        *adviceAt = words.size() - n;
+    return change;
+}
+
+std::string MissingFileWords(const std::string& path, const std::string& missing) {
+    if (ThereWithinAMoment(path))
+        return BeingWrittenWords(path);
+    if (missing.empty())
+        return missing;
+    return missing + (WrittenLately(path) ? kUpdateRunningAdvice : kAnotherBuildAdvice);
+}
+
 std::string ModuleBuildProblem(const char* path, const ModuleCheck& check) {
     struct stat st;
     if (!path || stat(path, &st) != 0 || !FileProblem(path, CheckedBuild(check)).empty())

@@ -72,6 +72,23 @@ std::string MissingWords(const std::function<std::string()>& find,
                          const std::vector<std::string>& lookedAt, const std::string& where,
                          bool install);
 
+// What a refusal's words say of the install, by the advice they end with:
+// that it is being changed (kUpdateRunningAdvice: a file being written, or
+// changed as it was being loaded), that it is mixed (kAnotherBuildAdvice:
+// a file of another build, as an update cut short leaves it), or neither.
+enum class InstallChange { kNone, kRunning, kCutShort };
+
+// The change words tell, and where in them its advice begins (words.size()
+// for kNone).
+InstallChange InstallChangeOf(const std::string& words, size_t* adviceAt = nullptr);
+
+// The words for a file of the install found missing: where it is there at
+// a second look (ThereWithinAMoment), that it is being written; else
+// missing, what the caller says of it, followed by that an update may be
+// running where its folder was written lately (WrittenLately), else by
+// what to do of an update cut short; empty where missing is.
+std::string MissingFileWords(const std::string& path, const std::string& missing);
+
 // Why the module file at path may not be loaded, in words that begin with
 // its file name (zkt_module_file_problem of Modules.h tells which); empty
 // when nothing stops the load. A module or a library it needs that bears the

@@ -295,11 +295,32 @@ extern "C" size_t zkt_module_load_problem(char* out, size_t size, int* refused) 
     return CopyWords(tLoadWords, out, size);
 }
 
+extern "C" int zkt_module_refusal_update(const char* words, size_t* adviceAt) {
+    const std::string said = words ? words : "";
+    switch (InstallChangeOf(said, adviceAt)) {
+    case InstallChange::kRunning:
+        return ZKT_UPDATE_RUNNING;
+    case InstallChange::kCutShort:
+        return ZKT_UPDATE_CUT_SHORT;
+    case InstallChange::kNone:
+        break;
+    }
+    return ZKT_NO_UPDATE;
+}
+
+extern "C" size_t zkt_missing_file_words(const char* path, const char* missing, char* out,
+                                         size_t size) {
+    if (!path || !*path)
+        return CopyWords(std::string(), out, size);
+    return CopyWords(MissingFileWords(path, missing ? missing : ""), out, size);
+}
+
 namespace {
 
 struct RefusalNote {
     std::mutex lock;
     bool pending = false;
+    bool refusesRender = false;
     std::string words;
 };
 
@@ -310,18 +331,23 @@ RefusalNote& TheRefusalNote() {
 
 } // namespace
 
-extern "C" void zkt_note_module_refusal(const char* words) {
+extern "C" void zkt_note_module_refusal(const char* words, int refusesRender) {
     RefusalNote& note = TheRefusalNote();
     std::lock_guard<std::mutex> hold(note.lock);
     note.pending = true;
+    note.refusesRender = refusesRender != 0;
     note.words = words ? words : "";
 }
 
-extern "C" size_t zkt_take_module_refusal(char* out, size_t size) {
+extern "C" size_t zkt_take_module_refusal(char* out, size_t size, int* refusesRender) {
     RefusalNote& note = TheRefusalNote();
     std::lock_guard<std::mutex> hold(note.lock);
-    if (!note.pending)
+    if (refusesRender)
+        *refusesRender = note.pending && note.refusesRender ? 1 : 0;
+    if (!note.pending) {
+        CopyWords(std::string(), out, size);
         return 0;
+    }
     note.pending = false;
     return CopyWords(note.words, out, size);
 }

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <elf.h>
+#include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -265,10 +266,12 @@ TEST(Install, AWholeInstallRendersAsTheBuildFromThePluginFolderBesideIt) {
 // An update in place (cmake --install, install, tar x) takes each file's
 // name from it and writes a new file under the name. A file that a command
 // loads, replaced so once the check has read it and before it is opened
-// for the loader (a test hold there), is refused in words, and a twin so
-// leaves the effect to its 16-bit code with the gasket's warning; replaced
-// once opened, by a copy cut short as one being written is, the loader
-// maps the file the check read, and the frame is the build's.
+// for the loader (a test hold there), is refused in words, exit 1; a twin
+// or its engine so refuses the 8-bit render in the load's words, and no
+// frame is written: the 16-bit code's frames would not be the install's.
+// So does a twin of another build put in place while the plug-in loads.
+// Replaced once opened, by a copy cut short as one being written is, the
+// loader maps the file the check read, and the frame is the build's.
 TEST(Install, AFileReplacedUnderItsNameAfterTheCheckIsRefusedOrLoadedAsChecked) {
     ScratchFolder scratch;
     const std::string prefix = scratch / "inst";
@@ -279,29 +282,35 @@ TEST(Install, AFileReplacedUnderItsNameAfterTheCheckIsRefusedOrLoadedAsChecked) 
     std::vector<std::string> words = render;
     words.push_back(reference);
     ASSERT_EQ(0, RunInstalled(scratch, prefix + "/bin/zkt-host", words).code);
+    const std::string twin = "Lib/ZKT3BitDepthSupport/ZKT Tritone.ab8";
     struct Case {
-        const char* file; // in lib/zkt
-        bool twin;        // loaded by the gasket at the first frame
+        std::string file;        // in lib/zkt
+        bool twin;               // loaded by the gasket at the first frame
+        std::string held = "";   // the file held at, where not the one replaced
+        bool otherBuild = false; // replaced whole by another build's
     };
     const Case cases[] = {
         {"zkt-host.bin", false},
         {"libzktport.so", false},
         {"ZKT Tritone.aex", false},
         {"libzkt3engine16.so", false},
-        {"Lib/ZKT3BitDepthSupport/ZKT Tritone.ab8", true},
+        {twin, true},
         {"libzkt3engine8.so", true},
+        {"libzkt3engine8.so", true, "ZKT Tritone.ab8"},
+        {twin, true, "ZKT Tritone.aex", true},
     };
     int n = 0;
     for (const Case& c : cases)
         for (const char* hook : {"ZKT_TEST_HOLD_CHECKED", "ZKT_TEST_HOLD_OPENED"}) {
             const bool opened = std::string(hook) == "ZKT_TEST_HOLD_OPENED";
-            SCOPED_TRACE(std::string(c.file) + ", " + hook);
+            SCOPED_TRACE(c.file + " held at " + (c.held.empty() ? "itself" : c.held) + ", " + hook);
             const std::string copy = NextCopy(scratch, prefix, n);
             const std::string file = copy + "/lib/zkt/" + c.file;
+            const std::string folder = file.substr(0, file.rfind('/'));
             const std::string name = file.substr(file.rfind('/') + 1);
             const std::string whole = ScratchFolder::Read(file);
             ASSERT_FALSE(whole.empty());
-            HeldWrite held(name, scratch / "hold", hook);
+            HeldWrite held(c.held.empty() ? name : c.held, scratch / "hold", hook);
             const std::string frame = scratch / ("frame" + std::to_string(n) + ".png");
             words = render;
             words.push_back(frame);
@@ -310,30 +319,29 @@ TEST(Install, AFileReplacedUnderItsNameAfterTheCheckIsRefusedOrLoadedAsChecked) 
                                                  scratch / "out.txt", scratch / "err.txt");
             ASSERT_TRUE(held.WaitHeld(child)) << ScratchFolder::Read(scratch / "err.txt");
             ASSERT_EQ(0, unlink(file.c_str()));
+            const std::string bytes = c.otherBuild ? OfAnotherBuild(whole)
+                                      : opened     ? whole.substr(0, whole.size() / 2)
+                                                   : whole;
             std::ofstream(file, std::ios::binary)
-                .write(whole.data(), std::streamsize(opened ? whole.size() / 2 : whole.size()));
+                .write(bytes.data(), std::streamsize(bytes.size()));
+            fs::permissions(file, fs::perms(0755));
             held.Release();
             const HostProcessEnd end = FinishHostProcess(child, scratch / "err.txt");
             ASSERT_EQ(0, end.signal) << end.err;
-            const std::string changed = name + " changed as it was being loaded (in " +
-                                        file.substr(0, file.rfind('/')) +
-                                        "): an update may be running: run again once it has ended";
-            if (opened || c.twin) {
+            if (opened && !c.otherBuild) {
                 EXPECT_EQ(0, end.code) << end.err;
-                if (opened) {
-                    EXPECT_EQ(ScratchFolder::Read(reference), ScratchFolder::Read(frame));
-                    EXPECT_EQ(std::string::npos, end.err.find("warning")) << end.err;
-                } else {
-                    EXPECT_NE(std::string::npos,
-                              end.err.find("8-bit optimization library is missing"))
-                        << end.err;
-                    EXPECT_NE(std::string::npos, end.err.find(changed)) << end.err;
-                    EXPECT_FALSE(ScratchFolder::Read(frame).empty());
-                }
+                EXPECT_EQ(ScratchFolder::Read(reference), ScratchFolder::Read(frame));
+                EXPECT_EQ("", end.err);
                 continue;
             }
+            // Swapped in just now: an update that runs.
+            const std::string said =
+                name + (c.otherBuild ? " is of another build than zkt-host.bin (in "
+                                     : " changed as it was being loaded (in ") +
+                folder + "): an update may be running: run again once it has ended";
             EXPECT_EQ(1, end.code);
-            EXPECT_NE(std::string::npos, end.err.find(changed)) << end.err;
+            EXPECT_EQ("zkt-host: " + std::string(c.twin ? "frame 0: " : "") + said + "\n", end.err);
+            EXPECT_FALSE(fs::exists(frame));
         }
 }
 
@@ -1454,10 +1462,10 @@ TEST(Install, AnInstallAsPackagersMakeItPassesAndRendersAsItsBuild) {
 }
 
 // The user's library folder (Vornak.ZKT\DefaultLibraryPath) names another
-// install's folder, and this install's twin is missing: the effect renders
-// its 8-bit frames itself, warning in the whole words of its message, and
-// tells on a line of its own that the folder the user set holds another
-// build.
+// install's folder, and this install's twin is missing: the twins the
+// effect takes are another build's, so the 8-bit render fails, exit 1, no
+// frame written, in words on one line that the folder the user set holds
+// another build, and a range ends with what finishes it.
 TEST(Install, ATwinOfAnotherBuildInTheUsersLibraryFolderIsToldSo) {
     ScratchFolder scratch;
     const std::string prefix = scratch / "inst";
@@ -1471,20 +1479,21 @@ TEST(Install, ATwinOfAnotherBuildInTheUsersLibraryFolderIsToldSo) {
                   "# ZKT settings store\n[Vornak.ZKT\\DefaultLibraryPath]\n@=sz:\"" + library +
                       "\"\n");
     SettleFiles(scratch.path());
-    const HostProcessEnd render =
-        RunInstalled(scratch, scratch / "farm/bin/zkt-host",
-                     {"render", "ZKT Tritone", "--bpc", "8", "-i", in, "-o", scratch / "t.png"});
-    EXPECT_EQ(0, render.code) << render.err;
+    const HostProcessEnd render = RunInstalled(scratch, scratch / "farm/bin/zkt-host",
+                                               {"render", "ZKT Tritone", "--bpc", "8", "-i", in,
+                                                "-o", scratch / "t####.png", "--frames", "0-2"});
+    EXPECT_EQ(1, render.code) << render.err;
     const std::string twins = library + "/Lib/ZKT3BitDepthSupport";
-    EXPECT_EQ("zkt-host: frame 0: warning: 8-bit optimization library is missing: \"" + twins +
-                  "/ZKT Tritone.ab8\" (The plug-in will operate without the optimized code)\n"
-                  "zkt-host: frame 0: warning: ZKT Tritone.ab8 is of another build than "
-                  "zkt-host.bin (in " +
+    EXPECT_EQ("zkt-host: frame 0: ZKT Tritone.ab8 is of another build than zkt-host.bin (in " +
                   twins +
                   "): the library folder set in the registry (Vornak.ZKT\\DefaultLibraryPath), " +
-                  library + ", holds another build\n",
+                  library +
+                  ", holds another build\n"
+                  "zkt-host: stopped at frame 0 (exit 1); no frame written; to finish: --frames "
+                  "0-2\n",
               render.err);
-    EXPECT_TRUE(fs::exists(scratch / "t.png"));
+    for (const char* frame : {"t0000.png", "t0001.png", "t0002.png"})
+        EXPECT_FALSE(fs::exists(scratch / frame)) << frame;
 }
 
 // An install that holds fewer files than its build: a first cmake
@@ -1565,6 +1574,72 @@ TEST(Install, TheHealthCheckNamesEachFileOfItsBuildThatIsNotThere) {
         EXPECT_EQ(words.empty(), ScratchFolder::Read(scratch / "out.txt").find("ZKT Twirl\t") !=
                                      std::string::npos);
     }
+}
+
+// A plug-in file of the build missing from the plug-in folder (an update
+// took it away, or stopped before it), named on the command line by its
+// file, its path or its effect's name, is no usage error: every command
+// that takes an effect says it is a file of this build and what to do,
+// exit 1, and never suggests the name itself. One renamed with a space
+// after its name is named so. A name that no file of the build has is
+// still a usage error, exit 2.
+TEST(Install, APluginFileOfTheBuildNamedButMissingIsToldSo) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    const std::string in = InputImage(scratch);
+    // An install of a few effects lacks ZKT Temporal Blur.aex, and the
+    // rename below takes ZKT Twirl.ab8's name.
+    const std::string copy = scratch / "farm";
+    FewEffects(prefix, copy);
+    const std::string folder = copy + "/lib/zkt";
+    fs::rename(folder + "/ZKT Twirl.ab8", folder + "/ZKT Twirl.ab8 ");
+    SettleFiles(copy);
+    const std::string blur = "zkt-host: ZKT Temporal Blur.aex, a file of this build, is missing "
+                             "from " +
+                             folder + kUpdate + "\n";
+    const std::string twirl = "zkt-host: ZKT Twirl.ab8, a file of this build, is missing from " +
+                              folder +
+                              ": \"ZKT Twirl.ab8 \" is there, its name padded with white "
+                              "space\n";
+    const std::string out = scratch / "o.png";
+    const struct {
+        std::vector<std::string> args;
+        std::string said; // none: a usage error
+    } cases[] = {
+        {{"render", "ZKT Temporal Blur.aex", "-i", in, "-o", out}, blur},
+        {{"render", "ZKT Temporal Blur", "-i", in, "-o", out}, blur},
+        {{"params", "temporal blur"}, blur},
+        {{"params", folder + "/ZKT Temporal Blur.aex"}, blur},
+        {{"about", "ZKT Temporal Blur"}, blur},
+        {{"event", "ZKT Temporal Blur", "--draw", "1"}, blur},
+        {{"dialog", "ZKT Temporal Blur.aex", "--reply", "dialog=1"}, blur},
+        {{"params", "ZKT Twirl"}, twirl},
+        {{"params", "ZKT Temporal Blurs"}, ""},
+        {{"render", "ZKT Temporal Blur.ab8", "-i", in, "-o", out}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const HostProcessEnd run = RunInstalled(scratch, copy + "/bin/zkt-host", c.args);
+        EXPECT_EQ(c.said.empty() ? 2 : 1, run.code) << run.err;
+        if (c.said.empty()) {
+            EXPECT_EQ(0u, run.err.find("zkt-host: no effect " + c.args[1] + " in " + folder))
+                << run.err;
+            EXPECT_EQ(std::string::npos, run.err.find("a file of this build")) << run.err;
+        } else {
+            EXPECT_EQ(c.said, run.err);
+        }
+        EXPECT_EQ("", ScratchFolder::Read(scratch / "out.txt"));
+        EXPECT_FALSE(fs::exists(out));
+    }
+    // Its folder written just now: an update that runs has taken it away.
+    ASSERT_EQ(0, utimensat(AT_FDCWD, folder.c_str(), nullptr, 0));
+    const HostProcessEnd fresh =
+        RunInstalled(scratch, copy + "/bin/zkt-host", {"params", "ZKT Temporal Blur"});
+    EXPECT_EQ(1, fresh.code);
+    EXPECT_EQ("zkt-host: ZKT Temporal Blur.aex, a file of this build, is missing from " + folder +
+                  ": an update may be running: run again once it has ended\n",
+              fresh.err);
 }
 
 // Why this test cannot act as the user nobody (it takes root, setpriv and
@@ -1934,11 +2009,13 @@ TEST(Install, TheHealthCheckLooksForTwinsWhereThePluginsLook) {
                  (stem == "ZKT Tritone" ? "is of another build than zkt-host.bin (in " + other +
                                               "): the library folder set in the registry "
                                               "(Vornak.ZKT\\DefaultLibraryPath), " +
-                                              library + ", holds another build"
+                                              library +
+                                              ", holds another build: the effect renders no "
+                                              "8-bit frame\n"
                                         : "is missing from " + other +
                                               ", below the library folder set in the registry "
-                                              "(Vornak.ZKT\\DefaultLibraryPath)") +
-                 after;
+                                              "(Vornak.ZKT\\DefaultLibraryPath)" +
+                                              after);
     for (const auto& [folder, said] :
          {std::pair{farm + "/lib/zkt", std::string()}, std::pair{library, words}}) {
         SCOPED_TRACE(folder);

@@ -243,7 +243,7 @@ TEST_P(StandaloneGasketGivesUp, WarnsOnceAndNeverSearchesAgain) {
     ProbeInstance probe(folder.Aex());
     ASSERT_TRUE(probe.Start());
     std::string message;
-    zkt_take_module_refusal(nullptr, 0);
+    zkt_take_module_refusal(nullptr, 0, nullptr);
     EXPECT_EQ(16, probe.Render(message));
     // The file looked for, also when none lies there, and the message whole:
     // the reason goes to the host beside it.
@@ -251,7 +251,7 @@ TEST_P(StandaloneGasketGivesUp, WarnsOnceAndNeverSearchesAgain) {
     EXPECT_EQ(c.prefix + "\n\n\"" + named + kTail, message);
     char why[1024];
     EXPECT_EQ(c.why.empty() ? "" : kEffect + ".ab8 " + c.why,
-              zkt_take_module_refusal(why, sizeof why) ? std::string(why) : std::string());
+              zkt_take_module_refusal(why, sizeof why, nullptr) ? std::string(why) : std::string());
     EXPECT_EQ(16, probe.Render(message));
     EXPECT_EQ("", message);
     // The warning tells it all: no box of the load's own.

@@ -3,13 +3,16 @@
 #include "zktport/Modules.h"
 
 #include "ProbePaths.h"
+#include "SettledFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/stat.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -133,5 +136,99 @@ TEST(Modules, EachModuleGoesByTheFileItWasCheckedAt) {
         // Freed, the next round's modules take the same numbers again.
         for (HMODULE m : loaded)
             EXPECT_TRUE(FreeLibrary(m));
+    }
+}
+
+// A refusal tells an install being changed or mixed by the advice it ends
+// with, wherever else the same words stand in it.
+TEST(Modules, ARefusalTellsAnUpdateByTheAdviceItEndsWith) {
+    const std::string running = ": an update may be running: run again once it has ended";
+    const std::string cut = ": an update may have been cut short: finish it, or install afresh";
+    const struct {
+        std::string said; // before the advice
+        std::string advice;
+        int update;
+    } cases[] = {
+        {"libzkt3engine8.so changed as it was being loaded (in /opt/zkt)", running,
+         ZKT_UPDATE_RUNNING},
+        {"ZKT Glow.ab8 needs libzkt3engine8.so, which is being written (in /opt/zkt)", running,
+         ZKT_UPDATE_RUNNING},
+        {"ZKT Glow.ab8 is of another build than zkt-host.bin (in /opt/zkt)", cut,
+         ZKT_UPDATE_CUT_SHORT},
+        {"ZKT Glow.ab8 needs libzkt3engine8.so, which is of another build: it lacks zkt_x", cut,
+         ZKT_UPDATE_CUT_SHORT},
+        // What to do of a damaged file tells no update.
+        {"ZKT Glow.ab8 is damaged: its bytes are not those of its build (a copy cut short?) (in "
+         "/opt/zkt): copy it again, or install afresh",
+         "", ZKT_NO_UPDATE},
+        {"ZKT Glow.ab8 is cut short: it holds 5 of the 9 bytes its headers give", "",
+         ZKT_NO_UPDATE},
+        {"an update may be running" + running + " (and then)", "", ZKT_NO_UPDATE},
+        {"", "", ZKT_NO_UPDATE},
+    };
+    for (const auto& c : cases) {
+        const std::string words = c.said + c.advice;
+        SCOPED_TRACE(words);
+        size_t at = 12345;
+        EXPECT_EQ(c.update, zkt_module_refusal_update(words.c_str(), &at));
+        EXPECT_EQ(c.said.size(), at);
+        EXPECT_EQ(c.update, zkt_module_refusal_update(words.c_str(), nullptr));
+    }
+    EXPECT_EQ(ZKT_NO_UPDATE, zkt_module_refusal_update(nullptr, nullptr));
+}
+
+// A file of the install found missing is being written where it is there
+// at the second look; still missing, the caller's words are followed by
+// that an update may be running where its folder was just written, else by
+// what to do of an update cut short, and without words of its own nothing
+// is said.
+TEST(Modules, AFileFoundMissingIsLookedAtAgain) {
+    const std::string folder = ::testing::TempDir() + "zkt-second-look";
+    const std::string path = folder + "/ZKT Gone.aex";
+    mkdir(folder.c_str(), 0700);
+    std::remove(path.c_str());
+    const auto said = [&path](const char* missing) {
+        char words[1024] = "unchanged";
+        const size_t n = zkt_missing_file_words(path.c_str(), missing, words, sizeof words);
+        EXPECT_EQ(std::strlen(words), n);
+        return std::string(words);
+    };
+    EXPECT_EQ("ZKT Gone.aex is missing: an update may be running: run again once it has ended",
+              said("ZKT Gone.aex is missing"));
+    SettleFiles(folder);
+    EXPECT_EQ("ZKT Gone.aex is missing: an update may have been cut short: finish it, or install "
+              "afresh",
+              said("ZKT Gone.aex is missing"));
+    EXPECT_EQ("", said(nullptr));
+    EXPECT_EQ("", said(""));
+    // There by the time it is looked at again: an update put it back.
+    std::FILE* made = std::fopen(path.c_str(), "w");
+    ASSERT_NE(nullptr, made);
+    std::fclose(made);
+    for (const char* missing : {"ZKT Gone.aex is missing", static_cast<const char*>(nullptr)})
+        EXPECT_EQ("ZKT Gone.aex is being written (in " + folder +
+                      "): an update may be running: run again once it has ended",
+                  said(missing));
+    std::remove(path.c_str());
+    rmdir(folder.c_str());
+}
+
+// The note says whether the plug-in refused the render for it; it is
+// taken once.
+TEST(Modules, TheRefusalNoteTellsWhetherItRefusedTheRender) {
+    char words[64];
+    int refused = -1;
+    zkt_take_module_refusal(nullptr, 0, nullptr);
+    EXPECT_EQ(0u, zkt_take_module_refusal(words, sizeof words, &refused));
+    EXPECT_EQ(0, refused);
+    for (const int refuses : {1, 0}) {
+        SCOPED_TRACE(refuses);
+        zkt_note_module_refusal("ZKT Glow.ab8 is empty", refuses);
+        refused = -1;
+        EXPECT_EQ(21u, zkt_take_module_refusal(words, sizeof words, &refused));
+        EXPECT_EQ("ZKT Glow.ab8 is empty", std::string(words));
+        EXPECT_EQ(refuses, refused);
+        EXPECT_EQ(0u, zkt_take_module_refusal(words, sizeof words, &refused));
+        EXPECT_EQ(0, refused);
     }
 }

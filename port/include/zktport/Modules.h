@@ -138,16 +138,38 @@ void* zkt_module_open(const char* path);
 // zkt_module_file_problem does.
 size_t zkt_module_load_problem(char* out, size_t size, int* refused);
 
+// What a refused load's words (zkt_module_load_problem,
+// zkt_module_file_problem) say of the install, by the advice they end
+// with: ZKT_UPDATE_RUNNING where a file is being written or changed as it
+// was being loaded, ZKT_UPDATE_CUT_SHORT where one is of another build
+// (files of two builds side by side), ZKT_NO_UPDATE otherwise (null too).
+// *adviceAt (may be null) takes where that advice begins in the words.
+enum { ZKT_NO_UPDATE = 0, ZKT_UPDATE_RUNNING = 1, ZKT_UPDATE_CUT_SHORT = 2 };
+int zkt_module_refusal_update(const char* words, size_t* adviceAt);
+
+// The words for a file of the install found missing at path, after a
+// second look a moment later: where it is there by then, that it is being
+// written, as a refused load says it ("ZKT Glow.ab8 is being written (in
+// /opt/zkt): an update may be running: run again once it has ended");
+// else missing (the caller's words of it, may be null) followed by what to
+// do of an update cut short. Answers and copies as zkt_module_file_problem
+// does; 0 where the file is still missing and missing is null or empty.
+size_t zkt_missing_file_words(const char* path, const char* missing, char* out, size_t size);
+
 // Why a plug-in renders without a module it looked for (its 8-bit twin
 // refused), noted beside the message it gives the host, which that
 // message's 256 bytes would cut: the host tells it on a line of its own.
-// One note for the process; a later note replaces an earlier one.
-void zkt_note_module_refusal(const char* words);
+// refusesRender non-zero: the plug-in failed the render for it instead
+// (the install is being changed or is mixed), and the words are the
+// failure's. One note for the process; a later note replaces an earlier
+// one.
+void zkt_note_module_refusal(const char* words, int refusesRender);
 
 // Takes the note, if there is one since the last take: answers the length
 // of its words and copies them as zkt_module_file_problem does (cut to
-// size); 0 when there is none.
-size_t zkt_take_module_refusal(char* out, size_t size);
+// size), and whether it refused the render in *refusesRender (may be
+// null); 0 when there is none.
+size_t zkt_take_module_refusal(char* out, size_t size, int* refusesRender);
 
 // The handle of the loaded module that contains address; null when none.
 HMODULE zkt_module_from_address(const void* address);
