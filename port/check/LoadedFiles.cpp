@@ -522,8 +522,15 @@ void AdoptHandedOnLoads() {
         // Found by that name, not opened again.
         if (void* handle = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
             struct link_map* map = nullptr;
-            if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0)
-                named = NameObject(map, line.substr(space + 1)) || named;
+            if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 &&
+                NameObject(map, line.substr(space + 1))) {
+                named = true;
+                // The loader made this object before the heap a leak check
+                // reads: its name is held here too, for as long as the
+                // process.
+                static auto* held = new std::vector<const char*>;
+                held->push_back(map->l_name);
+            }
             dlclose(handle);
         } else {
             dlerror();

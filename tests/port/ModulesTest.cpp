@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 #include <dlfcn.h>
 #include <link.h>
 #include <sys/stat.h>
@@ -121,6 +125,13 @@ TEST(Modules, EachModuleGoesByTheFileItWasCheckedAt) {
             Dl_info info = {};
             ASSERT_NE(0, dladdr(entry, &info));
             EXPECT_EQ(files[i], info.dli_fname);
+#if defined(__SANITIZE_ADDRESS__)
+            // The file a sanitizer's report names for a frame of the module,
+            // which its symbolizer reads.
+            char frame[4096] = {};
+            __sanitizer_symbolize_pc(entry, "%m", frame, sizeof frame);
+            EXPECT_EQ(files[i], std::string(frame));
+#endif
         }
         dl_iterate_phdr(
             [](dl_phdr_info* info, size_t, void*) {
