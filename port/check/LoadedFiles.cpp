@@ -7,6 +7,7 @@
 
 #include "zktport/FileKinds.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
@@ -42,16 +43,46 @@ bool StampOf(const std::string& path, FileStamp& stamp) {
     return true;
 }
 
+namespace {
+
+bool Lately(const struct stat& st, const timespec& now) {
+    return std::llabs(static_cast<long long>(now.tv_sec) - st.st_mtim.tv_sec) < kRecentWriteSeconds;
+}
+
+// Whether the folder, or one of the folders below it down to depth more,
+// was written lately: an update writes an install's folders one after
+// another (the twins' below the plug-ins'), and tar and rsync give each its
+// time from the archive back as they leave it.
+bool FolderWrittenLately(const std::string& folder, const timespec& now, int depth) {
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    if (Lately(st, now))
+        return true;
+    DIR* dir = depth > 0 ? opendir(folder.c_str()) : nullptr;
+    if (!dir)
+        return false;
+    bool lately = false;
+    while (const struct dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == ".." || (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN))
+            continue;
+        if ((lately = FolderWrittenLately(folder + "/" + name, now, depth - 1)))
+            break;
+    }
+    closedir(dir);
+    return lately;
+}
+
+} // namespace
+
 bool WrittenLately(const std::string& path) {
     timespec now;
     if (clock_gettime(CLOCK_REALTIME, &now) != 0)
         return false;
-    const auto lately = [&now](const std::string& file) {
-        struct stat st;
-        return stat(file.c_str(), &st) == 0 && std::llabs(static_cast<long long>(now.tv_sec) -
-                                                          st.st_mtim.tv_sec) < kRecentWriteSeconds;
-    };
-    return lately(path) || lately(FolderOfFile(path));
+    struct stat st;
+    return (stat(path.c_str(), &st) == 0 && Lately(st, now)) ||
+           FolderWrittenLately(FolderOfFile(path), now, 2);
 }
 
 void WaitAMoment() {

@@ -51,8 +51,8 @@ constexpr int kWriteMomentMs = 20;
 // Waits the moment a writer takes between two of its writes.
 void WaitAMoment();
 
-// Whether the file at path, or its folder, was written within
-// kRecentWriteSeconds of now.
+// Whether the file at path, its folder or a folder below that (the twins'
+// below the plug-ins') was written within kRecentWriteSeconds of now.
 bool WrittenLately(const std::string& path);
 
 // Whether the file at path is being written: it is no longer as stamped,
