@@ -541,9 +541,18 @@ std::string NeedsProblem(const std::string& path, std::set<std::string>& seen,
                 folders.push_back(ShownFolder(folder));
             // Beside the module, as an install lays it, where its run path
             // was taken out (as packagers strip it): not missing, out of reach.
+            // One the search passes by now came as it looked: an update.
             const std::string beside = FolderOfFile(path) + "/" + name;
-            if (struct stat st; stat(beside.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                                !ElfForAnotherMachine(beside.c_str())) {
+            const auto searched = SearchFolders(needs);
+            const bool onTheWay =
+                std::any_of(searched.begin(), searched.end(), [&](const auto& folder) {
+                    struct stat a, b;
+                    return stat(folder.first.c_str(), &a) == 0 &&
+                           stat(FolderOfFile(path).c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+                           a.st_ino == b.st_ino;
+                });
+            if (struct stat st; !onTheWay && stat(beside.c_str(), &st) == 0 &&
+                                S_ISREG(st.st_mode) && !ElfForAnotherMachine(beside.c_str())) {
                 const std::string module = path.substr(path.rfind('/') + 1);
                 return "needs " + name + ", which lies beside " + module + " in " +
                        ShownFolder(FolderOfFile(path)) + ", but " + module +
@@ -558,7 +567,7 @@ std::string NeedsProblem(const std::string& path, std::set<std::string>& seen,
                 where += folders.empty() ? " from LD_LIBRARY_PATH's folders"
                                          : " and from LD_LIBRARY_PATH's folders";
             std::vector<std::string> lookedAt;
-            for (const auto& [folder, byLibraryPath] : SearchFolders(needs))
+            for (const auto& [folder, byLibraryPath] : searched)
                 lookedAt.push_back(folder + "/" + name);
             return "needs " + name + ", which " +
                    MissingWords([&] { return Locate(name, needs).file; }, lookedAt, where,
