@@ -200,6 +200,19 @@ std::string EngineProblem(const std::string& program, const zktport::ModuleCheck
     return std::string();
 }
 
+// What the words of a file of another build than this start's end with:
+// where the start's own file has been replaced since it was run, an update
+// ran as it started (however old the times it gave its files back), and
+// another run takes the new build whole.
+const char* AdviceBesideTheStart(const std::string& own, const std::vector<std::string>& files) {
+    struct stat running, named;
+    if (stat("/proc/self/exe", &running) == 0 &&
+        (stat(own.c_str(), &named) != 0 || named.st_dev != running.st_dev ||
+         named.st_ino != running.st_ino))
+        return zktport::kUpdateRunningAdvice;
+    return zktport::AnotherBuildAdvice(files);
+}
+
 } // namespace
 
 int main(int, char** argv) {
@@ -245,7 +258,7 @@ int main(int, char** argv) {
         problem = ZKT_HOST_PROGRAM " is of another build than zkt-host and " +
                   std::string(ZKT_HOST_PLATFORM_LIBRARY) + " (in " +
                   zktport::ShownFolder(zktport::FolderOfFile(program)) + ")" +
-                  zktport::AnotherBuildAdvice({program, port, own});
+                  AdviceBesideTheStart(own, {program, port, own});
     if (problem.empty())
         problem = zktport::ModuleProblem(program.c_str(), load, check);
     if (problem.empty())
@@ -258,7 +271,7 @@ int main(int, char** argv) {
                   (others.size() > 1 ? " in each of " + zktport::JoinedWords(Shown(others)) +
                                            " (zkt-host in " + start + ")"
                                      : " (in " + start + ")") +
-                  zktport::AnotherBuildAdvice({own, program});
+                  AdviceBesideTheStart(own, {own, program});
     }
     if (!problem.empty()) {
         Tell(problem);
