@@ -335,10 +335,11 @@ TEST(Install, AFileReplacedUnderItsNameAfterTheCheckIsRefusedOrLoadedAsChecked) 
                 continue;
             }
             // Swapped in just now: an update that runs.
-            const std::string said =
-                name + (c.otherBuild ? " is of another build than zkt-host.bin (in "
-                                     : " changed as it was being loaded (in ") +
-                folder + "): an update may be running: run again once it has ended";
+            const std::string said = name +
+                                     (c.otherBuild ? " is of another build than zkt-host.bin (in "
+                                                   : " changed as it was being loaded (in ") +
+                                     folder +
+                                     "): an update may be running: run again once it has ended";
             EXPECT_EQ(1, end.code);
             EXPECT_EQ("zkt-host: " + std::string(c.twin ? "frame 0: " : "") + said + "\n", end.err);
             EXPECT_FALSE(fs::exists(frame));
@@ -1817,6 +1818,16 @@ TEST(Install, RefusalsWhileAnUpdateMayRunSaySo) {
         {"an engine of another build", "libzkt3engine8.so",
          [&](const std::string& path, const std::string& whole) {
              write(path, OfAnotherBuild(whole));
+         },
+         "libzkt3engine8.so is of another build than zkt-host.bin (in {F})" + running},
+        // tar and rsync give a folder its time back as they leave it: only
+        // the one below, where they write now, is fresh.
+        {"an engine of another build, the twins' folder being written", "libzkt3engine8.so",
+         [&](const std::string& path, const std::string& whole) {
+             write(path, OfAnotherBuild(whole));
+             const std::string zkt = path.substr(0, path.rfind('/'));
+             SettleFiles(zkt.substr(0, zkt.rfind("/lib/zkt")));
+             utimensat(AT_FDCWD, (zkt + "/Lib/ZKT3BitDepthSupport").c_str(), nullptr, 0);
          },
          "libzkt3engine8.so is of another build than zkt-host.bin (in {F})" + running},
         {"a plug-in of another build", "ZKT Twirl.ab8",
