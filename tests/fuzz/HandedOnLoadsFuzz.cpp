@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* text = reinterpret_cast<const char*>(data);
     const std::string told = size ? std::string(text, strnlen(text, size)) : std::string();
     const size_t rest = told.size() < size ? told.size() + 1 : size;
-    const std::string folders(text + rest, strnlen(text + rest, size - rest));
+    const std::string folders =
+        rest < size ? std::string(text + rest, strnlen(text + rest, size - rest)) : std::string();
     const int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
     bool wasOpen[3];
     for (int fd = 0; fd < 3; ++fd)
