@@ -116,6 +116,16 @@ std::vector<std::string> Shown(const std::vector<std::string>& folders) {
     return shown;
 }
 
+// The first of files that is there (a link that leads nowhere too); empty
+// where none is.
+std::string FirstThere(const std::vector<std::string>& files) {
+    struct stat st;
+    for (const std::string& file : files)
+        if (lstat(file.c_str(), &st) == 0)
+            return file;
+    return std::string();
+}
+
 // The program's file in the first folder whose program is of this start's
 // build: a link to the start beside an older install's folder runs its own
 // install. Where none is, the first that holds one by its name (a FIFO too,
@@ -156,16 +166,9 @@ std::string FindProgram(const std::vector<std::string>& starts, std::string& wor
     std::vector<std::string> lookedAt;
     for (const std::string& folder : folders)
         lookedAt.push_back(folder + "/" ZKT_HOST_PROGRAM);
-    const auto find = [&lookedAt] {
-        struct stat st;
-        for (const std::string& file : lookedAt)
-            if (lstat(file.c_str(), &st) == 0)
-                return file;
-        return std::string();
-    };
-    words =
-        ZKT_HOST_PROGRAM " " +
-        zktport::MissingWords(find, lookedAt, " from " + zktport::JoinedWords(Shown(named)), false);
+    words = ZKT_HOST_PROGRAM " " +
+            zktport::MissingWords([&lookedAt] { return FirstThere(lookedAt); }, lookedAt,
+                                  " from " + zktport::JoinedWords(Shown(named)), false);
     return std::string();
 }
 
@@ -190,12 +193,8 @@ std::string EngineProblem(const std::string& program, const zktport::ModuleCheck
         struct stat st;
         if (lstat(file.c_str(), &st) != 0)
             return name + " " +
-                   zktport::MissingWords(
-                       [&file] {
-                           struct stat now;
-                           return lstat(file.c_str(), &now) == 0 ? file : std::string();
-                       },
-                       {file}, " from " + zktport::ShownFolder(folder), true);
+                   zktport::MissingWords([&file] { return FirstThere({file}); }, {file},
+                                         " from " + zktport::ShownFolder(folder), true);
     }
     return std::string();
 }

@@ -224,10 +224,7 @@ PluginModule::~PluginModule() {
 }
 
 std::string InstallFolder(const std::string& folder) {
-    const size_t size = zkt_install_folder(folder.c_str(), nullptr, 0);
-    std::string real(size, '\0');
-    zkt_install_folder(folder.c_str(), real.data(), size + 1);
-    return real.empty() ? folder : real;
+    return Words(zkt_install_folder, folder).value_or(folder);
 }
 
 std::vector<std::string> ListPluginFiles(const std::string& folder) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 namespace zktport {
@@ -50,12 +51,6 @@ std::string ProgramFolder() {
     const std::string program = ProgramFile();
     const size_t slash = program.rfind('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : program.substr(0, slash);
-}
-
-bool SameFolder(const std::string& a, const std::string& b) {
-    struct stat sa, sb;
-    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
 }
 
 // The folders of the program's own run path of the old form (DT_RPATH),
@@ -166,6 +161,16 @@ std::string WithoutTrailingSlashes(std::string folder) {
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     return folder;
+}
+
+std::string NormalFolder(const std::string& folder) {
+    return WithoutTrailingSlashes(std::filesystem::path(folder).lexically_normal().string());
+}
+
+bool SameFolder(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 std::vector<std::string> LibraryPathFolders() {

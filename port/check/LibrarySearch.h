@@ -21,6 +21,12 @@ std::string OwnProgramFile();
 // The folder's name without the slashes it may end in ("/" stays).
 std::string WithoutTrailingSlashes(std::string folder);
 
+// The folder's name without "." and ".." steps and trailing slashes.
+std::string NormalFolder(const std::string& folder);
+
+// Whether the two paths lead to one folder.
+bool SameFolder(const std::string& a, const std::string& b);
+
 // The folders LD_LIBRARY_PATH gives, as the loader read it at the start of
 // the process: ':' or ';' between folders, an empty one the working
 // folder, $ORIGIN the program's own; none in a set-user-ID process, where

@@ -21,8 +21,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -395,10 +395,6 @@ std::vector<ResolvedFolder>& Resolved() {
     return *folders;
 }
 
-std::string Normal(const std::string& folder) {
-    return WithoutTrailingSlashes(std::filesystem::path(folder).lexically_normal().string());
-}
-
 // Whether path is folder or lies below it.
 bool Within(const std::string& path, const std::string& folder) {
     return path.compare(0, folder.size(), folder) == 0 &&
@@ -408,7 +404,7 @@ bool Within(const std::string& path, const std::string& folder) {
 } // namespace
 
 std::string OneFolder(const std::string& folder) {
-    const std::string given = Normal(folder);
+    const std::string given = NormalFolder(folder);
     std::lock_guard<std::mutex> hold(gLock);
     for (const ResolvedFolder& f : Resolved())
         if (f.given == given)
@@ -417,14 +413,14 @@ std::string OneFolder(const std::string& folder) {
     if (given.empty() || !realpath(given.c_str(), real))
         return folder;
     std::error_code error;
-    const std::string whole = Normal(std::filesystem::absolute(given, error).string());
+    const std::string whole = NormalFolder(std::filesystem::absolute(given, error).string());
     // No link on the way: the folder as given, as the user names it.
     Resolved().push_back({given, whole == real ? std::string() : std::string(real)});
     return whole == real ? folder : real;
 }
 
 std::string GivenFolderFor(const std::string& real) {
-    const std::string path = Normal(real);
+    const std::string path = NormalFolder(real);
     std::lock_guard<std::mutex> hold(gLock);
     for (const ResolvedFolder& f : Resolved())
         if (!f.real.empty() && Within(path, f.real))
@@ -511,9 +507,9 @@ void AdoptHandedOnLoads() {
             const std::string real = told.substr(middle + 1, end - middle - 1);
             // Only what a resolution gives: a whole path of a folder.
             struct stat st;
-            if (!given.empty() && !real.empty() && real[0] == '/' && Normal(real) == real &&
+            if (!given.empty() && !real.empty() && real[0] == '/' && NormalFolder(real) == real &&
                 stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-                Resolved().push_back({Normal(given), real});
+                Resolved().push_back({NormalFolder(given), real});
             begin = end + 1;
         }
     }

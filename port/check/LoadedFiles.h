@@ -10,12 +10,12 @@
 
 #include <sys/stat.h>
 
-struct link_map;
-
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
+
+struct link_map;
 
 namespace zktport {
 

@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -545,11 +544,8 @@ std::string NeedsProblem(const std::string& path, std::set<std::string>& seen,
             const std::string beside = FolderOfFile(path) + "/" + name;
             const auto searched = SearchFolders(needs);
             const bool onTheWay =
-                std::any_of(searched.begin(), searched.end(), [&](const auto& folder) {
-                    struct stat a, b;
-                    return stat(folder.first.c_str(), &a) == 0 &&
-                           stat(FolderOfFile(path).c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-                           a.st_ino == b.st_ino;
+                std::any_of(searched.begin(), searched.end(), [&path](const auto& folder) {
+                    return SameFolder(folder.first, FolderOfFile(path));
                 });
             if (struct stat st; !onTheWay && stat(beside.c_str(), &st) == 0 &&
                                 S_ISREG(st.st_mode) && !ElfForAnotherMachine(beside.c_str())) {
@@ -676,8 +672,7 @@ std::string ModuleBuildProblem(const char* path, const ModuleCheck& check) {
 }
 
 std::string ShownFolder(const std::string& folder) {
-    const std::string normal =
-        WithoutTrailingSlashes(std::filesystem::path(folder).lexically_normal().string());
+    const std::string normal = NormalFolder(folder);
     const std::string given = GivenFolderFor(normal);
     return given.empty() ? normal : given;
 }

@@ -4,6 +4,7 @@
 // the render goes on after gdb lets it go.
 #include "HostInputFrame.h"
 #include "HostProcess.h"
+#include "InstalledBuild.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kBuild = ZKT_BUILD_DIR;
 const char kGdb[] = "/usr/bin/gdb";
 
 // What a render through the twin loads, each named in gdb's list of shared
@@ -50,10 +50,9 @@ protected:
     void SetUp() override {
         if (access(kGdb, X_OK) != 0)
             GTEST_SKIP() << "no " << kGdb << " on this machine (./build.sh installs it)";
-        const HostProcessEnd installed =
-            RunHostProcess(ZKT_CMAKE_COMMAND, {"--install", kBuild, "--prefix", fPrefix}, {},
-                           fScratch / "install.txt", fScratch / "install-err.txt");
-        ASSERT_EQ(0, installed.code) << installed.err;
+        Install(fScratch, fPrefix);
+        if (HasFatalFailure())
+            return;
         std::string error;
         ASSERT_TRUE(hostinput::WriteFrame(fScratch / "in.png", 10, 8, error)) << error;
     }

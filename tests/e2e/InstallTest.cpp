@@ -13,6 +13,7 @@
 // another folder's.
 #include "HostInputFrame.h"
 #include "HostProcess.h"
+#include "InstalledBuild.h"
 #include "MissingBuildFiles.h"
 #include "ScratchFolder.h"
 #include "SettledFiles.h"
@@ -58,14 +59,6 @@ std::string PreloadedFirst() {
         &runtime);
 #endif
     return runtime;
-}
-
-// The build installed under prefix, as a user installs it.
-void Install(const ScratchFolder& scratch, const std::string& prefix) {
-    const HostProcessEnd end =
-        RunHostProcess(ZKT_CMAKE_COMMAND, {"--install", kBuild, "--prefix", prefix}, {},
-                       scratch / "install.txt", scratch / "install-err.txt");
-    ASSERT_EQ(0, end.code) << end.err;
 }
 
 // A copy of the install, its files linked, not copied (one is replaced).
