@@ -106,10 +106,12 @@ std::string FileProblem(const std::string& path) {
 }
 
 // That a twin found missing is being written, where it comes at a second
-// look; empty where it stays missing.
-std::string ComesWithinAMoment(const std::string& path) {
+// look, or taken away by an update, where the twins' folders below base
+// were written lately; empty where it stays missing from settled folders,
+// or out of the plug-in's reach (base empty).
+std::string MissingTwin(const std::string& path, const std::string& base) {
     return WordsOf([&](char* out, size_t size) {
-        return zkt_missing_file_words(path.c_str(), nullptr, out, size);
+        return zkt_missing_twin_words(path.c_str(), base.c_str(), out, size);
     });
 }
 
@@ -132,16 +134,22 @@ void DropGasket() {
 bool FindTwin(FilterShell* filter, std::string& libraryPath, std::string& lookedFor,
               std::string& why) {
     const std::string folder = TwinBaseFolder() + kTwinFolder;
-    lookedFor = folder + ModuleBaseName() + kTwinExtension;
+    // Behind a link to a deep folder, by the shorter way the user gave it
+    // while that still leads there.
+    lookedFor = WordsOf([&](char* out, size_t size) {
+        const std::string twin = folder + ModuleBaseName() + kTwinExtension;
+        return zkt_held_path(twin.c_str(), FileDescriptor::kMaxPathLength, out, size);
+    });
     const FileDescriptor twin(lookedFor.c_str());
     const bool there = twin.Exists();
     if (!there) {
         // Looked at again as the plug-in holds its path: one too long for
-        // it stays out of its reach.
+        // it stays out of its reach, whatever wrote its folders.
         std::string held;
         twin.GetFullPathNameA(held);
-        if (const std::string written = ComesWithinAMoment(held); !written.empty())
-            RefuseTheRender(written);
+        const std::string base = held == lookedFor ? TwinBaseFolder() : std::string();
+        if (const std::string words = MissingTwin(held, base); !words.empty())
+            RefuseTheRender(words);
     }
     libraryPath = there ? lookedFor : folder;
     const bool nameMatched = there && PiplNameMatches(libraryPath, filter->GetFilterName());
@@ -213,7 +221,10 @@ bool Init8BitLibrary(FilterShell* filter) {
                                        : "8-bit optimization library is missing or incompatible: ";
         text += "\n\n\"";
         const std::string twin = lookedFor.empty() ? libraryPath : lookedFor;
-        text += twin + "\"\n\n(The plug-in will operate without the optimized code)";
+        // Its folder as the user gave it.
+        text += WordsOf(
+            [&](char* out, size_t size) { return zkt_shown_folder(twin.c_str(), out, size); });
+        text += "\"\n\n(The plug-in will operate without the optimized code)";
         // Why the module check refused the twin (cut short, no regular file,
         // damaged, its engine cut short or missing) goes to the host beside
         // the message, whose 256 bytes a long path fills.

@@ -121,7 +121,7 @@ void CatchEarly(int, char**, char**) {
 } // namespace
 
 int main(int argc, char** argv) {
-    zkt_adopt_handed_on_loads();
+    zkt_adopt_handed_on_loads(argv, ZKT_HOST_AUDIT_LIBRARY);
     // Past a file-size limit a write fails with its reason instead of
     // ending the process with a frame half written.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -172,11 +172,12 @@ std::string FindProgram(const std::vector<std::string>& starts, std::string& wor
     return std::string();
 }
 
-// The engines beside the program, which its plug-ins load, checked as the
-// program is: cut short, empty, missing, of another build or not fitting
-// libzktport ("libzkt3engine8.so needs libzktport.so, which is of another
-// build: ..."), told before anything runs, --version too; empty when all
-// may load. load: the libraries the program takes, loaded before them.
+// The engines beside the program, which its plug-ins load, and the
+// loader's audit library, checked as the program is: cut short, empty,
+// missing, of another build or not fitting libzktport ("libzkt3engine8.so
+// needs libzktport.so, which is of another build: ..."), told before
+// anything runs, --version too; empty when all may load. load: the
+// libraries the program takes, loaded before them.
 std::string EngineProblem(const std::string& program, const zktport::ModuleCheck& programCheck,
                           const std::vector<std::string>& load) {
     const std::string folder = zktport::FolderOfFile(program);
@@ -184,7 +185,7 @@ std::string EngineProblem(const std::string& program, const zktport::ModuleCheck
     check.name.clear();
     check.run = false;
     check.loaded = load;
-    for (const std::string& name : Entries(ZKT_HOST_ENGINES)) {
+    for (const std::string& name : Entries(ZKT_HOST_ENGINES ":" ZKT_HOST_AUDIT_LIBRARY)) {
         const std::string file = folder + "/" + name;
         std::vector<std::string> engineLoad;
         const std::string problem = zktport::ModuleProblem(file.c_str(), engineLoad, check);
@@ -281,6 +282,7 @@ int main(int, char** argv) {
     // names lead to by then: an update in place writes new files under the
     // names, which the loader would map while they are being written.
     std::vector<std::string> files = load;
+    files.push_back(zktport::FolderOfFile(program) + "/" ZKT_HOST_AUDIT_LIBRARY);
     files.push_back(program);
     // The libraries' descriptors stay open for the loader.
     std::vector<int> fds;
@@ -296,7 +298,8 @@ int main(int, char** argv) {
             loads.emplace_back(fds[i], load[i]);
         else
             close(fds[i]);
-    zktport::HandOnLoads(loads);
+    // The audit library names them as the loader maps them.
+    zktport::HandOnLoads(loads, fds[load.size()], files[load.size()]);
     // The same process, its arguments, environment, descriptors and signal
     // dispositions handed on as they are; the program closes the libraries'
     // descriptors and takes back the environment as it was.

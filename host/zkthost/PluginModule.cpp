@@ -67,6 +67,12 @@ fs::path TwinOf(const fs::path& file) {
     return file.parent_path() / "Lib" / "ZKT3BitDepthSupport" / (file.stem().string() + ".ab8");
 }
 
+// A folder, or a path in it, as the words name it: as given, where a link
+// on its way was resolved.
+std::string Shown(const std::string& folder) {
+    return Words(zkt_shown_folder, folder).value_or(folder);
+}
+
 // Whether the file lies in the program's own folder, which an install
 // fills; a folder named by --plugins or ZKT_PLUGIN_DIR may be another
 // install's.
@@ -88,8 +94,11 @@ std::optional<std::string> OfAnotherInstall(const std::string& path,
         return words;
     const fs::path file(path);
     const std::string folder = file.parent_path().lexically_normal().string();
-    return file.filename().string() + " is of another build than this zkt-host (in " +
-           (folder.empty() ? std::string(".") : folder) + ")";
+    const std::string shown = folder.empty() ? std::string(".") : Shown(folder);
+    // Given through a link an update moved as the command started, the
+    // folder led to the program's build a moment before.
+    return file.filename().string() + " is of another build than this zkt-host (in " + shown + ")" +
+           Words(zkt_moved_link_advice, shown).value_or("");
 }
 
 // A 16-bit plug-in's 8-bit twin of another build than the program: the
@@ -125,7 +134,8 @@ constexpr size_t kPluginPathBytes = 255;
 
 // The twin's path as the 16-bit plug-in at path looks for it: below the
 // library folder the user set, else beside its own file, named by its
-// whole path as the loader gives it.
+// whole path as the loader gives it, in the bytes the plug-in holds of it
+// (zkt_held_path, as the plug-in asks).
 std::string TwinLookedFor(const fs::path& file, const std::string& libraryFolder) {
     std::string folder = libraryFolder;
     if (folder.empty()) {
@@ -138,7 +148,11 @@ std::string TwinLookedFor(const fs::path& file, const std::string& libraryFolder
         }
         folder = whole.parent_path().string();
     }
-    return folder + "/Lib/ZKT3BitDepthSupport/" + file.stem().string() + ".ab8";
+    const std::string twin = folder + "/Lib/ZKT3BitDepthSupport/" + file.stem().string() + ".ab8";
+    return Words([](const char* path, char* out,
+                    size_t size) { return zkt_held_path(path, kPluginPathBytes, out, size); },
+                 twin)
+        .value_or(twin);
 }
 
 } // namespace
@@ -153,7 +167,7 @@ std::optional<std::string> TwinProblem(const std::string& path, const std::optio
     const std::string looked = TwinLookedFor(file, libraryFolder);
     const fs::path twin = libraryFolder.empty() ? TwinOf(file) : fs::path(looked);
     const std::string name = twin.filename().string();
-    const std::string folder = twin.parent_path().string();
+    const std::string folder = Shown(twin.parent_path().string());
     const std::string of = ", the 8-bit twin of " + file.filename().string() + ",";
     // Where the user set the folder, the words say so.
     const std::string below =
@@ -179,8 +193,22 @@ std::optional<std::string> TwinProblem(const std::string& path, const std::optio
         return *words + ": the effect renders no 8-bit frame";
     }
     std::error_code error;
-    if (!words && !fs::exists(fs::symlink_status(twin, error)))
-        return name + of + " is missing from " + folder + below + after;
+    if (!words && !fs::exists(fs::symlink_status(twin, error))) {
+        // Taken away by an update, or coming: the render refuses its 8-bit
+        // frames in these words (one out of the plug-in's reach it never
+        // finds).
+        const std::string base = libraryFolder.empty()
+                                     ? (file.has_parent_path() ? file.parent_path().string() : ".")
+                                     : libraryFolder;
+        const std::string held = twin.string();
+        const size_t size = looked.size() > kPluginPathBytes
+                                ? 0
+                                : zkt_missing_twin_words(held.c_str(), base.c_str(), nullptr, 0);
+        if (size == 0)
+            return name + of + " is missing from " + folder + below + after;
+        words = std::string(size, '\0');
+        zkt_missing_twin_words(held.c_str(), base.c_str(), words->data(), size + 1);
+    }
     // The plug-in holds no longer path: it takes the twin for missing.
     if (!words && looked.size() > kPluginPathBytes)
         words = name + " is out of its plug-in's reach: its path is " +
@@ -190,6 +218,9 @@ std::optional<std::string> TwinProblem(const std::string& path, const std::optio
         return std::nullopt;
     const size_t at = std::min(name.size(), words->size());
     words->insert(at, of);
+    // An update's: the render refuses the 8-bit frames in the same words.
+    if (zkt_module_refusal_update(words->c_str(), nullptr) != ZKT_NO_UPDATE)
+        return *words;
     // Said of the file itself, the words name its folder, where the check's
     // do not (a damaged file's name it, and what to do).
     if ((words->compare(at + of.size(), 4, " is ") == 0 ||

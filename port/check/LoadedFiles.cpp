@@ -1,6 +1,7 @@
 #include "LoadedFiles.h"
 
 #include "ElfSection.h"
+#include "LoaderAuditNames.h"
 #include "LibrarySearch.h"
 #include "ModuleCheck.h"
 #include "TestHolds.h"
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -83,6 +85,17 @@ bool WrittenLately(const std::string& path) {
     struct stat st;
     return (stat(path.c_str(), &st) == 0 && Lately(st, now)) ||
            FolderWrittenLately(FolderOfFile(path), now, 2);
+}
+
+bool FoldersWrittenLately(const std::string& folder) {
+    timespec now;
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return false;
+    std::string there = folder;
+    struct stat st;
+    while (stat(there.c_str(), &st) != 0 && FolderOfFile(there) != there)
+        there = FolderOfFile(there);
+    return FolderWrittenLately(there, now, 2);
 }
 
 void WaitAMoment() {
@@ -186,22 +199,61 @@ bool OpenCheckedFiles(const std::vector<std::string>& files, const CheckedFiles&
 
 namespace {
 
-// The loader's names of open files: by this process's number, which leads
-// to the same file from the user's other processes (a debugger, a tracer)
-// while the descriptor is open, where /proc/self would lead to theirs.
-std::string DescriptorNames() {
-    return "/proc/" + std::to_string(getpid()) + "/fd/";
+// The folder of this process's descriptors in the PID namespace of /proc,
+// read once: the number is this process's for as long as it runs.
+const std::string& DescriptorFolder() {
+    static const std::string folder = [] {
+        char self[32] = {};
+        const ssize_t n = readlink("/proc/self", self, sizeof self - 1);
+        self[n > 0 ? n : 0] = 0;
+        char out[audit::kDescriptorFolderBytes];
+        audit::DescriptorFolder(self, out);
+        return std::string(out);
+    }();
+    return folder;
 }
 
 bool IsDescriptorName(const char* name) {
-    const std::string prefix = DescriptorNames();
+    const std::string prefix = DescriptorFolder() + "/";
     return name && std::strncmp(name, prefix.c_str(), prefix.size()) == 0;
+}
+
+// The loader's names of a descriptor's file, checked at path, and the
+// path's that the audit library gives it; false where there are none.
+bool NamesFor(int fd, const std::string& path, char* loaderName, char* named) {
+    return path.find('\0') == std::string::npos &&
+           audit::NamesFor(DescriptorFolder().c_str(), fd, path.c_str(), loaderName, named);
+}
+
+// Whether the loader's audit library gives each object its path as the
+// loader adds it (the start's libraries came so named).
+std::atomic<bool> gAuditNames{false};
+
+// The name the loader is given for fd, checked at path: the one the audit
+// library reads, where it runs; else the descriptor's.
+std::string NameToLoad(int fd, const std::string& path) {
+    char name[audit::kNameBytes];
+    if (gAuditNames && path.find('\0') == std::string::npos &&
+        audit::LoadName(fd, path.c_str(), name) != 0)
+        return name;
+    return LoaderName(fd);
 }
 
 } // namespace
 
 std::string LoaderName(int fd) {
-    return DescriptorNames() + std::to_string(fd);
+    return DescriptorFolder() + "/" + std::to_string(fd);
+}
+
+std::string OpenedName(int fd, const std::string& path) {
+    char loaderName[audit::kNameBytes], named[audit::kNameBytes];
+    return NamesFor(fd, path, loaderName, named) ? loaderName : std::string();
+}
+
+bool LeadsToOwnFile(const std::string& name, int fd) {
+    struct stat open, named;
+    return fstat(fd, &open) == 0 && S_ISREG(open.st_mode) && stat(name.c_str(), &named) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
 bool LoadableByDescriptor(int fd, const std::string& path) {
@@ -320,18 +372,18 @@ void TellDebuggers() {
 
 } // namespace
 
-int LoaderDescriptor(int fd) {
+int LoaderDescriptor(int fd, const std::string& path, std::string& name) {
     struct stat st;
     if (fstat(fd, &st) != 0)
         return -1;
     // At most one copy for each object loaded under such a name.
     std::vector<int> copies;
-    int found = NameLeadsTo(LoaderName(fd), st) ? fd : -1;
+    int found = NameLeadsTo(name = NameToLoad(fd, path), st) ? fd : -1;
     while (found < 0 && copies.size() < 4096) {
         const int copy = fcntl(fd, F_DUPFD_CLOEXEC, copies.empty() ? fd + 1 : copies.back() + 1);
         if (copy < 0)
             break;
-        if (NameLeadsTo(LoaderName(copy), st))
+        if (NameLeadsTo(name = NameToLoad(copy, path), st))
             found = copy;
         else
             copies.push_back(copy);
@@ -419,13 +471,60 @@ std::string OneFolder(const std::string& folder) {
     return whole == real ? folder : real;
 }
 
-std::string GivenFolderFor(const std::string& real) {
-    const std::string path = NormalFolder(real);
+namespace {
+
+// The resolved folder a path lies in, and the rest of the path below it;
+// false where it lies in none a link led to.
+bool ResolvedFolderOf(const std::string& path, ResolvedFolder& folder, std::string& rest) {
     std::lock_guard<std::mutex> hold(gLock);
     for (const ResolvedFolder& f : Resolved())
-        if (!f.real.empty() && Within(path, f.real))
-            return f.given + path.substr(f.real == "/" ? 0 : f.real.size());
-    return std::string();
+        if (!f.real.empty() && Within(path, f.real)) {
+            folder = f;
+            rest = path.substr(f.real == "/" ? 0 : f.real.size());
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+std::string GivenFolderFor(const std::string& real) {
+    ResolvedFolder folder;
+    std::string rest;
+    return ResolvedFolderOf(NormalFolder(real), folder, rest) ? folder.given + rest : std::string();
+}
+
+std::string HeldPath(const std::string& path, size_t bytes) {
+    ResolvedFolder folder;
+    std::string rest;
+    if (path.size() <= bytes || !ResolvedFolderOf(NormalFolder(path), folder, rest))
+        return path;
+    // Only while the link still leads where the command took its files
+    // from: a moved one leads to another build.
+    std::error_code error;
+    const std::string given = std::filesystem::absolute(folder.given, error).string();
+    if (error || !SameFolder(given, folder.real) || given.size() + rest.size() >= path.size())
+        return path;
+    return given + rest;
+}
+
+bool LinkOnTheWayWrittenLately(const std::string& folder) {
+    timespec now;
+    std::error_code error;
+    const std::filesystem::path whole = std::filesystem::absolute(NormalFolder(folder), error);
+    if (error || clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return false;
+    // A link made and moved over the old one (ln -s, then mv -T) bears the
+    // time of its making, its folder that of the move.
+    std::filesystem::path way;
+    for (const std::filesystem::path& step : whole) {
+        way /= step;
+        struct stat st, in;
+        if (lstat(way.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+            (Lately(st, now) || (stat(way.parent_path().c_str(), &in) == 0 && Lately(in, now))))
+            return true;
+    }
+    return false;
 }
 
 namespace {
@@ -433,6 +532,8 @@ namespace {
 const char kHandedOn[] = "ZKT_START_LOADS";
 const char kHandedFolders[] = "ZKT_START_FOLDERS";
 const char kPreload[] = "LD_PRELOAD";
+const char kHandedAudit[] = "ZKT_START_AUDIT";
+const char kAudit[] = "LD_AUDIT";
 
 // A sanitizer's runtime, which refuses to run unless it is the first
 // library loaded: preloaded first where this start runs under one.
@@ -455,29 +556,136 @@ std::string SanitizerRuntime() {
 
 } // namespace
 
-bool HandOnLoads(const std::vector<std::pair<int, std::string>>& loads) {
+namespace {
+
+// What a variable was as the start was given it: "=VALUE", or "-" where
+// it was not set; the start hands it on so and the program takes it back.
+std::string WasText(const char* variable) {
+    const char* was = std::getenv(variable);
+    return was ? "=" + std::string(was) : "-";
+}
+
+void TakeBack(const char* variable, const std::string& was) {
+    if (was == "-")
+        unsetenv(variable);
+    else if (!was.empty() && was[0] == '=')
+        setenv(variable, was.c_str() + 1, 1);
+}
+
+// The line of a library handed on ("FD PATH"); false where it is none.
+bool ReadHandedLine(const std::string& line, int& fd, std::string& path) {
+    const size_t space = line.find(' ');
+    char* after = nullptr;
+    const long number = std::strtol(line.c_str(), &after, 10);
+    if (space == std::string::npos || after != line.c_str() + space || number < 0 ||
+        number > INT32_MAX)
+        return false;
+    fd = static_cast<int>(number);
+    path = line.substr(space + 1);
+    return true;
+}
+
+// The lines after the first of a variable's text.
+std::vector<std::string> LinesAfterFirst(const std::string& told) {
+    std::vector<std::string> lines;
+    for (size_t begin = told.find('\n'); begin != std::string::npos;) {
+        const size_t end = told.find('\n', begin + 1);
+        lines.push_back(
+            told.substr(begin + 1, end == std::string::npos ? std::string::npos : end - begin - 1));
+        begin = end;
+    }
+    return lines;
+}
+
+// The names of every object in the loader's lists, the audit library's
+// namespace's too, read without opening a file: a descriptor the start
+// never handed on may be a pipe, whose opening would wait. Only the first
+// thing of the program, before any other thread loads.
+std::set<std::string> NamesInEveryList() {
+    std::set<std::string> names;
+    for (auto* list = reinterpret_cast<r_debug_extended*>(&_r_debug); list;
+         list = list->base.r_version >= 2 ? list->r_next : nullptr)
+        for (struct link_map* map = list->base.r_map; map; map = map->l_next)
+            if (map->l_name)
+                names.insert(map->l_name);
+    return names;
+}
+
+} // namespace
+
+namespace {
+
+// The audit library, open as fd and checked at path, ahead of the user's
+// own, which are kept, and told to the program and itself.
+bool HandOnAudit(int fd, const std::string& path) {
+    const char* was = std::getenv(kAudit);
+    char loaderName[audit::kNameBytes], named[audit::kNameBytes];
+    if (fd < 0 || path.find('\n') != std::string::npos || (was && std::strchr(was, '\n')) ||
+        !NamesFor(fd, path, loaderName, named))
+        return false;
+    const std::string audits =
+        std::string(loaderName) + (was && *was ? ":" + std::string(was) : "");
+    const std::string told = WasText(kAudit) + "\n" + std::to_string(fd) + " " + path;
+    return setenv(kHandedAudit, told.c_str(), 1) == 0 && setenv(kAudit, audits.c_str(), 1) == 0;
+}
+
+} // namespace
+
+void RunUnderAudit(char** argv, const std::string& library) {
+    if (!argv || std::getenv(kHandedAudit) || std::getenv(kHandedOn))
+        return;
+    const std::string own = OwnProgramFile();
+    if (own.empty())
+        return;
+    const std::string file = FolderOfFile(own) + "/" + library;
+    std::vector<std::string> load;
+    CheckedFiles checked;
+    ModuleCheck check;
+    check.checked = &checked;
+    if (!ModuleProblem(file.c_str(), load, check).empty())
+        return;
+    const auto stamp =
+        std::find_if(checked.begin(), checked.end(),
+                     [&](const CheckedFiles::value_type& c) { return c.first == file; });
+    const int fd =
+        stamp == checked.end() ? -1 : OpenChecked(file, stamp->second, OpenFor::kNextProgram);
+    if (fd < 0)
+        return;
+    const std::string was = WasText(kAudit);
+    // The same program, the same process: only a failing exec comes back.
+    if (HandOnAudit(fd, file))
+        execv("/proc/self/exe", argv);
+    TakeBack(kAudit, was);
+    unsetenv(kHandedAudit);
+    close(fd);
+}
+
+bool HandOnLoads(const std::vector<std::pair<int, std::string>>& loads, int auditFd,
+                 const std::string& auditPath) {
     // The program is given back the preload as the start was given it; one
     // that holds a line's end leaves the libraries to the loader's search.
     const char* was = std::getenv(kPreload);
     if (was && std::strchr(was, '\n'))
         return false;
-    std::string told = was ? "=" + std::string(was) : "-";
+    std::string told = WasText(kPreload);
     std::string preload = was ? was : "";
     if (const std::string first = SanitizerRuntime(); !first.empty())
         preload = first + (preload.empty() ? "" : ":") + preload;
     // One line a library: a path that holds a line's end is left to the
     // loader's search.
     bool any = false;
+    char loaderName[audit::kNameBytes], named[audit::kNameBytes];
     for (const auto& [fd, path] : loads) {
-        if (path.find('\n') != std::string::npos)
+        if (path.find('\n') != std::string::npos || !NamesFor(fd, path, loaderName, named))
             continue;
         told += "\n" + std::to_string(fd) + " " + path;
-        preload += (preload.empty() ? "" : ":") + LoaderName(fd);
+        preload += (preload.empty() ? "" : ":") + std::string(loaderName);
         any = true;
     }
     if (!any || setenv(kHandedOn, told.c_str(), 1) != 0 ||
         setenv(kPreload, preload.c_str(), 1) != 0)
         return false;
+    HandOnAudit(auditFd, auditPath);
     // The folders it resolved, so that the program takes no other and
     // names them as given: a line each, as given, then real.
     std::string folders;
@@ -514,62 +722,56 @@ void AdoptHandedOnLoads() {
         }
     }
     const char* value = std::getenv(kHandedOn);
-    if (!value)
+    const char* auditValue = std::getenv(kHandedAudit);
+    if (!value && !auditValue)
         return;
-    const std::string told = value;
+    const std::string told = value ? value : "";
+    const std::string auditTold = auditValue ? auditValue : "";
     unsetenv(kHandedOn);
-    const size_t firstEnd = told.find('\n');
-    const std::string was = told.substr(0, firstEnd);
-    // The loader's names of what it loaded, read without opening a file:
-    // a descriptor the start never handed on may be a pipe, whose opening
-    // would wait.
-    std::set<std::string> loaded;
-    dl_iterate_phdr(
-        [](struct dl_phdr_info* info, size_t, void* out) {
-            if (IsDescriptorName(info->dlpi_name))
-                static_cast<std::set<std::string>*>(out)->insert(info->dlpi_name);
-            return 0;
-        },
-        &loaded);
-    bool named = false;
-    for (size_t begin = firstEnd; begin != std::string::npos;) {
-        const size_t end = told.find('\n', begin + 1);
-        const std::string line =
-            told.substr(begin + 1, end == std::string::npos ? std::string::npos : end - begin - 1);
-        begin = end;
-        const size_t space = line.find(' ');
-        char* after = nullptr;
-        const long fd = std::strtol(line.c_str(), &after, 10);
-        if (space == std::string::npos || after != line.c_str() + space || fd < 0 || fd > INT32_MAX)
-            continue;
-        // Only a descriptor the loader mapped a library from is the start's.
-        const std::string name = LoaderName(static_cast<int>(fd));
-        if (!loaded.count(name))
-            continue;
-        // Found by that name, not opened again.
-        if (void* handle = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
-            struct link_map* map = nullptr;
-            if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 &&
-                NameObject(map, line.substr(space + 1))) {
-                named = true;
-                // The loader made this object before the heap a leak check
-                // reads: its name is held here too, for as long as the
-                // process.
-                static auto* held = new std::vector<const char*>;
-                held->push_back(map->l_name);
-            }
-            dlclose(handle);
-        } else {
-            dlerror();
+    unsetenv(kHandedAudit);
+    const std::set<std::string> names = NamesInEveryList();
+    char loaderName[audit::kNameBytes], named[audit::kNameBytes];
+    // Only a descriptor the loader mapped a library from is the start's:
+    // under the name the start gave it, or under its path where the audit
+    // library named it so.
+    const auto handed = [&](const std::string& line, int& fd, std::string& path) {
+        return ReadHandedLine(line, fd, path) && NamesFor(fd, path, loaderName, named) &&
+               (names.count(named) || names.count(loaderName));
+    };
+    int fd = -1;
+    std::string path;
+    for (const std::string& line : LinesAfterFirst(auditTold))
+        if (handed(line, fd, path)) {
+            gAuditNames = names.count(named) > 0;
+            close(fd);
         }
-        close(static_cast<int>(fd));
+    bool renamed = false;
+    for (const std::string& line : LinesAfterFirst(told)) {
+        if (!handed(line, fd, path))
+            continue;
+        // Without the audit library, named here, once loaded.
+        if (!names.count(named)) {
+            if (void* handle = dlopen(loaderName, RTLD_LAZY | RTLD_NOLOAD)) {
+                struct link_map* map = nullptr;
+                if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && NameObject(map, path)) {
+                    renamed = true;
+                    // The loader made this object before the heap a leak
+                    // check reads: its name is held here too, for as long
+                    // as the process.
+                    static auto* held = new std::vector<const char*>;
+                    held->push_back(map->l_name);
+                }
+                dlclose(handle);
+            } else {
+                dlerror();
+            }
+        }
+        close(fd);
     }
-    if (named)
+    if (renamed)
         TellDebuggers();
-    if (was == "-")
-        unsetenv(kPreload);
-    else if (!was.empty() && was[0] == '=')
-        setenv(kPreload, was.c_str() + 1, 1);
+    TakeBack(kPreload, told.substr(0, told.find('\n')));
+    TakeBack(kAudit, auditTold.substr(0, auditTold.find('\n')));
 }
 
 } // namespace zktport

@@ -3,9 +3,11 @@
 // writes a new one under that name, so the loader, which opens the file by
 // its name again, may map a file still being written, and touches past its
 // end. Each file is held open from the check on and the loader is given
-// that open file (/proc/PID/fd/N); once it is mapped, the object goes by
-// the path it was checked at in the loader's list of objects, which
-// debuggers and symbolizers read.
+// that open file (/proc/self/fd/N); the object goes by the path it was
+// checked at in the loader's list of objects, which debuggers and
+// symbolizers read: given by the loader's audit library (port/audit) as
+// the loader adds the object, where zkt-host's start handed it on, else
+// once the object is mapped.
 #pragma once
 
 #include <sys/stat.h>
@@ -55,6 +57,12 @@ void WaitAMoment();
 // below the plug-ins') was written within kRecentWriteSeconds of now.
 bool WrittenLately(const std::string& path);
 
+// Whether the folder, a folder below it (the twins' below the plug-ins')
+// or, where it is gone, the nearest folder above it that is there was
+// written within kRecentWriteSeconds of now: removing entries writes the
+// folder they are removed from.
+bool FoldersWrittenLately(const std::string& folder);
+
 // Whether the file at path is being written: it is no longer as stamped,
 // it or its folder was written lately, or it changes within a moment.
 // Asked only of a file refused for what it holds.
@@ -97,17 +105,24 @@ std::string BeingWrittenWords(const std::string& file);
 bool OpenCheckedFiles(const std::vector<std::string>& files, const CheckedFiles& checked,
                       OpenFor use, OpenFor lastUse, std::vector<int>& fds, std::string& words);
 
-// The name the loader is given for an open file: by this process's
-// number, so that a debugger or tracer reading the loader's list while
-// the object is mapped opens the same file.
+// The name under /proc/self/fd of an open file, which leads to this
+// process's own descriptor in any PID namespace.
 std::string LoaderName(int fd);
 
-// A descriptor of fd's open file under whose name the loader takes that
-// file: the loader keeps each name it was given for the object it loaded
-// under it, and a descriptor's number is taken again once closed. fd
-// where its own name does, else a copy the caller closes; -1 where none
-// can be had.
-int LoaderDescriptor(int fd);
+// The name the loader opens for a load by the audit library's name, of
+// the path's length; empty where there is none.
+std::string OpenedName(int fd, const std::string& path);
+
+// Whether name leads to the regular file open as fd: no /proc that shows
+// another process's files, or none, stands in for this one's.
+bool LeadsToOwnFile(const std::string& name, int fd);
+
+// A descriptor of fd's open file, checked at path, under whose name (set
+// in name) the loader takes that file: the loader keeps each name it was
+// given for the object it loaded under it, and a descriptor's number is
+// taken again once closed. fd where its own name does, else a copy the
+// caller closes; -1 where none can be had.
+int LoaderDescriptor(int fd, const std::string& path, std::string& name);
 
 // Whether the loader takes the library at path, opened as fd and loaded
 // under its name, for the name modules need it by: it names itself by its
@@ -138,17 +153,40 @@ std::string OneFolder(const std::string& folder);
 // for one below it, for the words; empty where none is.
 std::string GivenFolderFor(const std::string& real);
 
+// The path a plug-in holds of a file in or below a folder OneFolder
+// resolved, in the bytes it holds of a path: path where it fits; else the
+// path through the folder as given (a short link to a deep folder) while
+// that still leads to the folder resolved, so that the file taken is that
+// folder's all the same; path where it does not.
+std::string HeldPath(const std::string& path, size_t bytes);
+
+// Whether a link on the way of folder was written lately, as an update
+// moves the versioned folder's link: the folder may have led to another
+// build as the command started.
+bool LinkOnTheWayWrittenLately(const std::string& folder);
+
 // A program that the loader is to map libraries into from open files
 // (zkt-host's start, which runs its program in the same process): each of
 // loads, a descriptor left open across exec and the path it was checked
-// at, is preloaded (LD_PRELOAD) and told to the program in the
-// environment. False where there is nothing to hand on.
-bool HandOnLoads(const std::vector<std::pair<int, std::string>>& loads);
+// at, is preloaded (LD_PRELOAD), the loader's audit library open as
+// auditFd, checked at auditPath, is its audit library (LD_AUDIT, before
+// the user's own), and both are told to the program and the audit library
+// in the environment. False where there is nothing to hand on.
+bool HandOnLoads(const std::vector<std::pair<int, std::string>>& loads, int auditFd = -1,
+                 const std::string& auditPath = std::string());
+
+// In the program run by other than the start (a debugger running it
+// again), first thing: runs it again at once, in the same process, with
+// the loader's audit library beside it, checked as the start checks it,
+// so that what it loads goes by its files from the first. Returns where
+// it runs so already, or that cannot be.
+void RunUnderAudit(char** argv, const std::string& library);
 
 // In the program, first thing: the libraries the start handed on go by the
 // paths they were checked at, their descriptors are closed, the folders
-// the start resolved are the program's and the environment is as the
-// start was given it.
+// the start resolved are the program's, the program's own loads are named
+// by the audit library where it runs, and the environment is as the start
+// was given it.
 void AdoptHandedOnLoads();
 
 } // namespace zktport

@@ -664,6 +664,15 @@ std::string MissingFileWords(const std::string& path, const std::string& missing
     return missing + (WrittenLately(path) ? kUpdateRunningAdvice : kAnotherBuildAdvice);
 }
 
+std::string MissingTwinWords(const std::string& twin, const std::string& base) {
+    if (ThereWithinAMoment(twin))
+        return BeingWrittenWords(twin);
+    if (base.empty() || (!WrittenLately(twin) && !FoldersWrittenLately(base)))
+        return std::string();
+    return twin.substr(twin.rfind('/') + 1) + " is missing from " +
+           ShownFolder(FolderOfFile(twin)) + kUpdateRunningAdvice;
+}
+
 std::string ModuleBuildProblem(const char* path, const ModuleCheck& check) {
     struct stat st;
     if (!path || stat(path, &st) != 0 || !FileProblem(path, CheckedBuild(check)).empty())

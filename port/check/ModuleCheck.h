@@ -89,6 +89,15 @@ InstallChange InstallChangeOf(const std::string& words, size_t* adviceAt = nullp
 // what to do of an update cut short; empty where missing is.
 std::string MissingFileWords(const std::string& path, const std::string& missing);
 
+// The words for a plug-in's twin found missing at twin, the twins lying
+// below the folder base: where it is there at a second look, that it is
+// being written; else, where the twin's folder, base or a folder below it
+// was written lately (FoldersWrittenLately), as an update removes them
+// before it lays the new ones, that it is missing and that an update may
+// be running; empty where it stays missing from settled folders, which the
+// plug-in renders without, and where base is empty.
+std::string MissingTwinWords(const std::string& twin, const std::string& base);
+
 // Why the module file at path may not be loaded, in words that begin with
 // its file name (zkt_module_file_problem of Modules.h tells which); empty
 // when nothing stops the load. A module or a library it needs that bears the

@@ -178,12 +178,20 @@ thread_local bool tLoadRefused = false;
 // Loads the file, by the open file where that is given; null with
 // tLoadWords when the loader cannot.
 void* LoadFile(const std::string& file, int checked) {
-    const int fd = checked < 0 ? -1 : LoaderDescriptor(checked);
+    std::string name = file;
+    const int fd = checked < 0 ? -1 : LoaderDescriptor(checked, file, name);
     if (checked >= 0 && fd < 0) {
         tLoadWords = "cannot load " + file + ": " + std::strerror(errno);
         return nullptr;
     }
-    const std::string name = fd >= 0 ? LoaderName(fd) : file;
+    if (fd >= 0 && !LeadsToOwnFile(LoaderName(fd), fd)) {
+        tLoadWords = "cannot load " + file + ": " + LoaderName(fd) +
+                     " does not lead to this process's open file (a /proc of another PID "
+                     "namespace shows none of this process's files)";
+        if (fd != checked)
+            close(fd);
+        return nullptr;
+    }
     if (fd >= 0)
         NoteLoadedFile(name, file);
     void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -198,10 +206,13 @@ void* LoadFile(const std::string& file, int checked) {
     if (!handle) {
         const char* why = dlerror();
         tLoadWords = why ? why : "cannot load " + file;
-        // Said of the file, not of the loader's name for it.
-        for (size_t at = 0; fd >= 0 && (at = tLoadWords.find(name, at)) != std::string::npos;
-             at += file.size())
-            tLoadWords.replace(at, name.size(), file);
+        // Said of the file, not of the loader's names for it.
+        if (fd >= 0)
+            for (const std::string& loaderName : {name, OpenedName(fd, file), LoaderName(fd)})
+                for (size_t at = 0; !loaderName.empty() &&
+                                    (at = tLoadWords.find(loaderName, at)) != std::string::npos;
+                     at += file.size())
+                    tLoadWords.replace(at, loaderName.size(), file);
     }
     if (fd >= 0 && fd != checked)
         close(fd);
@@ -285,6 +296,19 @@ extern "C" size_t zkt_install_folder(const char* folder, char* out, size_t size)
     return CopyWords(folder ? OneFolder(folder) : std::string(), out, size);
 }
 
+extern "C" size_t zkt_shown_folder(const char* folder, char* out, size_t size) {
+    return CopyWords(folder ? ShownFolder(folder) : std::string(), out, size);
+}
+
+extern "C" size_t zkt_held_path(const char* path, size_t bytes, char* out, size_t size) {
+    return CopyWords(path ? HeldPath(path, bytes) : std::string(), out, size);
+}
+
+extern "C" size_t zkt_moved_link_advice(const char* folder, char* out, size_t size) {
+    return CopyWords(folder && LinkOnTheWayWrittenLately(folder) ? kUpdateRunningAdvice : "", out,
+                     size);
+}
+
 extern "C" void* zkt_module_open(const char* path) {
     return OpenChecked(path);
 }
@@ -313,6 +337,13 @@ extern "C" size_t zkt_missing_file_words(const char* path, const char* missing, 
     if (!path || !*path)
         return CopyWords(std::string(), out, size);
     return CopyWords(MissingFileWords(path, missing ? missing : ""), out, size);
+}
+
+extern "C" size_t zkt_missing_twin_words(const char* twin, const char* base, char* out,
+                                         size_t size) {
+    if (!twin || !*twin)
+        return CopyWords(std::string(), out, size);
+    return CopyWords(MissingTwinWords(twin, base ? base : ""), out, size);
 }
 
 namespace {
@@ -516,7 +547,9 @@ extern "C" HMODULE GetModuleHandleA(const char* name) {
     return module;
 }
 
-extern "C" void zkt_adopt_handed_on_loads(void) {
+extern "C" void zkt_adopt_handed_on_loads(char** argv, const char* auditLibrary) {
+    if (auditLibrary && *auditLibrary)
+        RunUnderAudit(argv, auditLibrary);
     AdoptHandedOnLoads();
 }
 

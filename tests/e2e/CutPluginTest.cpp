@@ -541,6 +541,7 @@ TEST(CutPlugin, ATwinRefused) {
     const std::string out = scratch / "o.png";
     const std::vector<std::string> render = {
         "render", "ZKT Bright-Contr", "-i", in, "-o", out, "--bpc", "8", "--set", "Brightness=30"};
+    SettleFiles(folder);
     const HostProcessEnd alone = RunHost(scratch, folder, render);
     ASSERT_EQ(0, alone.code) << alone.err;
     ASSERT_NE(std::string::npos, alone.err.find("8-bit optimization library is missing"));

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -76,6 +77,18 @@ protected:
                               fScratch / "gdb-err.txt");
     }
 
+    // The build's frame, rendered as a user runs it.
+    std::string RenderReference() const {
+        const std::string frame = fScratch / "ref.png";
+        std::vector<std::string> args = Render(frame);
+        const std::string start = args.front();
+        args.erase(args.begin());
+        const HostProcessEnd end =
+            RunHostProcess(start, args, Environment(), fScratch / "out.txt", fScratch / "err.txt");
+        EXPECT_EQ(0, end.code) << end.err;
+        return frame;
+    }
+
     std::vector<std::string> Environment() const {
         return {"ZKT_HOME=" + (fScratch / "home"), "PATH=/usr/bin:/bin", "HOME=" + fScratch.path()};
     }
@@ -127,6 +140,84 @@ TEST_F(Debugger, AttachedToARunningRenderReadsEachModuleByItsFile) {
     const HostProcessEnd rendered = FinishHostProcess(child, fScratch / "err.txt");
     EXPECT_EQ(0, rendered.code) << rendered.err;
     EXPECT_FALSE(ScratchFolder::Read(frame).empty());
+}
+
+// A developer's first steps in a plug-in: a breakpoint set before the
+// render starts, in each checked object (libzktport, the start-up of the
+// plug-in, its twin and the engines, each engine's render), hit, deleted, and the render
+// let go to its end with the build's frame. Each object goes by its file
+// from the first the debugger reads of it: none seems unloaded and loaded
+// again (catch unload is silent until objects really go), and none of the
+// debugger's own breakpoint bytes is taken for code. gdb's second run runs
+// the program itself, without the start, which holds too.
+TEST_F(Debugger, ABreakpointInACheckedObjectIsHitAndTheRenderGoesOnToItsFrame) {
+    const std::string reference = RenderReference();
+    const struct {
+        const char* where;
+        int runs;
+    } cases[] = {
+        {"zkt_module_open", 1},
+        // Each plug-in's, twin's and engine's, as the loader starts it.
+        {"DllMain", 1},
+        {"zkt::bpc8::FilterShell::DoRender", 1},
+        {"zkt::bpc16::FilterShell::Execute", 1},
+        {"zkt_module_open", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.where) + (c.runs > 1 ? ", run again" : ""));
+        const std::string frame = fScratch / "g.png";
+        fs::remove(frame);
+        std::vector<std::string> args = {"-ex", "set breakpoint pending on",
+                                         "-ex", "break " + std::string(c.where),
+                                         "-ex", "catch unload"};
+        for (int run = 0; run < c.runs; ++run)
+            args.insert(args.end(), {"-ex", "run"});
+        args.insert(args.end(), {"-ex", "delete 1"});
+        // On through the unloads at the render's end.
+        for (int i = 0; i < 12; ++i)
+            args.insert(args.end(), {"-ex", "continue"});
+        args.push_back("--args");
+        for (const std::string& word : Render(frame))
+            args.push_back(word);
+        // The continues past the end fail, and so gdb's exit: not killed.
+        const HostProcessEnd end = Gdb(args);
+        const std::string said = ScratchFolder::Read(fScratch / "gdb.txt");
+        ASSERT_EQ(0, end.signal) << said << end.err;
+        const size_t hit = said.find("hit Breakpoint 1");
+        EXPECT_NE(std::string::npos, hit) << said;
+        EXPECT_LT(hit, said.find("Inferior unloaded")) << said;
+        EXPECT_EQ(std::string::npos, said.find("Inferior loaded")) << said;
+        EXPECT_EQ(std::string::npos, said.find("/proc/")) << said;
+        EXPECT_EQ(std::string::npos, said.find("Temporarily disabling")) << said;
+        EXPECT_EQ(std::string::npos, said.find("received signal")) << said;
+        EXPECT_NE(std::string::npos, said.find("exited normally")) << said;
+        EXPECT_EQ(ScratchFolder::Read(reference), ScratchFolder::Read(frame));
+    }
+}
+
+// A render that is PID 1 of a PID namespace whose /proc is another's, the
+// outer namespace's (its own /proc, so that nothing outside it is touched):
+// what the loader opens is this process's own descriptor, not the one its
+// number in its own namespace names in that /proc, where the outer PID 1
+// holds a FIFO at each descriptor a render uses.
+TEST_F(Debugger, ARenderInAPidNamespaceUnderAnothersProcLoadsItsOwnFiles) {
+    if (RunHostProcess("/usr/bin/unshare", {"-p", "-f", "--mount-proc", "/bin/true"}, Environment(),
+                       fScratch / "out.txt", fScratch / "err.txt")
+            .code != 0)
+        GTEST_SKIP() << "no PID namespace may be made here: "
+                     << ScratchFolder::Read(fScratch / "err.txt");
+    const std::string reference = RenderReference(), frame = fScratch / "ns.png";
+    ASSERT_EQ(0, mkfifo((fScratch / "fifo").c_str(), 0600));
+    std::string inner = "timeout -s KILL 30 unshare -p -f";
+    for (const std::string& word : Render(frame))
+        inner += " '" + word + "'";
+    const std::string outer =
+        "for fd in $(seq 3 40); do eval \"exec $fd<>'" + fScratch / "fifo" + "'\"; done; " + inner;
+    const HostProcessEnd end =
+        RunHostProcess("/usr/bin/unshare", {"-p", "-f", "--mount-proc", "/bin/bash", "-c", outer},
+                       Environment(), fScratch / "out.txt", fScratch / "err.txt");
+    EXPECT_EQ(0, end.code) << end.err;
+    EXPECT_EQ(ScratchFolder::Read(reference), ScratchFolder::Read(frame));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "PluginModule.h"
 #include "PngImage.h"
 #include "RegistryHome.h"
+#include "SettledFiles.h"
 #include "TextCount.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +90,8 @@ void SetOption7(const std::string& home, int value) {
 
 // A plug-in folder of the test's own: the probe's host-facing build copied
 // (it links the build's engines wherever it lies), and the given file (if
-// any) in the place of its twin.
+// any) in the place of its twin, settled: a twin missing from a folder just
+// written is an update's, which renders no 8-bit frame.
 std::string LayOutPluginFolder(const ScratchFolder& scratch, const std::string& twin,
                                const std::string& name = "plugins") {
     const std::string folder = scratch.MakeFolder(name);
@@ -98,6 +100,7 @@ std::string LayOutPluginFolder(const ScratchFolder& scratch, const std::string& 
         fs::create_directories(folder + kTwinFolder);
         fs::copy_file(twin, folder + kTwinFolder + kEffect + ".ab8");
     }
+    SettleFiles(folder);
     return folder;
 }
 
@@ -376,6 +379,7 @@ TEST(Gasket, OptionSevenSilencesTheWarningAndEveryFrameRetries) {
 
     // With the option cleared the next failure warns, once.
     fs::remove(twin);
+    SettleFiles(folder);
     SetOption7(home.path(), 0);
     ASSERT_TRUE(probe.Start());
     EXPECT_EQ(16, probe.Render(message).red);

@@ -262,9 +262,12 @@ TEST(Install, AWholeInstallRendersAsTheBuildFromThePluginFolderBesideIt) {
 // for the loader (a test hold there), is refused in words, exit 1; a twin
 // or its engine so refuses the 8-bit render in the load's words, and no
 // frame is written: the 16-bit code's frames would not be the install's.
-// So does a twin of another build put in place while the plug-in loads.
-// Replaced once opened, by a copy cut short as one being written is, the
-// loader maps the file the check read, and the frame is the build's.
+// So does a twin of another build put in place while the plug-in loads,
+// and a twin or its engine taken away then, as `rm -rf` before a `tar x`
+// does: once the folders have settled (their times set back), the 16-bit
+// code renders the 8-bit frames with its warning. Replaced once opened, by
+// a copy cut short as one being written is, the loader maps the file the
+// check read, and the frame is the build's.
 TEST(Install, AFileReplacedUnderItsNameAfterTheCheckIsRefusedOrLoadedAsChecked) {
     ScratchFolder scratch;
     const std::string prefix = scratch / "inst";
@@ -281,6 +284,8 @@ TEST(Install, AFileReplacedUnderItsNameAfterTheCheckIsRefusedOrLoadedAsChecked) 
         bool twin;               // loaded by the gasket at the first frame
         std::string held = "";   // the file held at, where not the one replaced
         bool otherBuild = false; // replaced whole by another build's
+        bool removed = false;    // taken away, nothing put in its place
+        bool settled = false;    // the install and the removal an hour old
     };
     const Case cases[] = {
         {"zkt-host.bin", false},
@@ -291,13 +296,27 @@ TEST(Install, AFileReplacedUnderItsNameAfterTheCheckIsRefusedOrLoadedAsChecked) 
         {"libzkt3engine8.so", true},
         {"libzkt3engine8.so", true, "ZKT Tritone.ab8"},
         {twin, true, "ZKT Tritone.aex", true},
+        {twin, true, "ZKT Tritone.aex", false, true},
+        {"libzkt3engine8.so", true, "ZKT Tritone.aex", false, true},
+        {twin, true, "ZKT Tritone.aex", false, true, true},
+        {"libzkt3engine8.so", true, "ZKT Tritone.aex", false, true, true},
+    };
+    const auto setBack = [](const std::string& folder) {
+        timespec past[2];
+        clock_gettime(CLOCK_REALTIME, &past[0]);
+        past[0].tv_sec -= 3600;
+        past[1] = past[0];
+        ASSERT_EQ(0, utimensat(AT_FDCWD, folder.c_str(), past, 0));
     };
     int n = 0;
     for (const Case& c : cases)
         for (const char* hook : {"ZKT_TEST_HOLD_CHECKED", "ZKT_TEST_HOLD_OPENED"}) {
             const bool opened = std::string(hook) == "ZKT_TEST_HOLD_OPENED";
-            SCOPED_TRACE(c.file + " held at " + (c.held.empty() ? "itself" : c.held) + ", " + hook);
+            SCOPED_TRACE(c.file + " held at " + (c.held.empty() ? "itself" : c.held) + ", " + hook +
+                         (c.removed ? ", removed" : "") + (c.settled ? ", settled" : ""));
             const std::string copy = NextCopy(scratch, prefix, n);
+            if (c.settled)
+                SettleFiles(copy);
             const std::string file = copy + "/lib/zkt/" + c.file;
             const std::string folder = file.substr(0, file.rfind('/'));
             const std::string name = file.substr(file.rfind('/') + 1);
@@ -312,15 +331,50 @@ TEST(Install, AFileReplacedUnderItsNameAfterTheCheckIsRefusedOrLoadedAsChecked) 
                                                  scratch / "out.txt", scratch / "err.txt");
             ASSERT_TRUE(held.WaitHeld(child)) << ScratchFolder::Read(scratch / "err.txt");
             ASSERT_EQ(0, unlink(file.c_str()));
+            if (c.settled)
+                setBack(folder);
             const std::string bytes = c.otherBuild ? OfAnotherBuild(whole)
                                       : opened     ? whole.substr(0, whole.size() / 2)
                                                    : whole;
-            std::ofstream(file, std::ios::binary)
-                .write(bytes.data(), std::streamsize(bytes.size()));
-            fs::permissions(file, fs::perms(0755));
+            if (!c.removed) {
+                std::ofstream(file, std::ios::binary)
+                    .write(bytes.data(), std::streamsize(bytes.size()));
+                fs::permissions(file, fs::perms(0755));
+            }
             held.Release();
             const HostProcessEnd end = FinishHostProcess(child, scratch / "err.txt");
             ASSERT_EQ(0, end.signal) << end.err;
+            const std::string tritone = copy + "/lib/zkt/" + twin;
+            const std::string byTwin =
+                c.file == twin ? "" : "ZKT Tritone.ab8 needs " + name + ", which ";
+            if (c.settled) {
+                // The 16-bit code's frame, not the twin's, with the warning (in
+                // the message's 256 bytes, which the long path fills) and why.
+                EXPECT_EQ(0, end.code) << end.err;
+                EXPECT_EQ(0u,
+                          end.err.rfind("zkt-host: frame 0: warning: 8-bit optimization "
+                                        "library is missing" +
+                                            std::string(byTwin.empty() ? " or incompatible" : "") +
+                                            ": \"" + tritone + "\" (The plug-in",
+                                        0))
+                    << end.err;
+                const std::string why = byTwin.empty() ? ""
+                                                       : "zkt-host: frame 0: warning: " + byTwin +
+                                                             "is missing from " + folder + "\n";
+                EXPECT_EQ(why, end.err.substr(end.err.find('\n') + 1));
+                EXPECT_FALSE(ScratchFolder::Read(frame).empty());
+                EXPECT_NE(ScratchFolder::Read(reference), ScratchFolder::Read(frame));
+                continue;
+            }
+            if (c.removed) {
+                EXPECT_EQ(1, end.code);
+                EXPECT_EQ("zkt-host: frame 0: " + (byTwin.empty() ? name + " " : byTwin) +
+                              "is missing from " + folder +
+                              ": an update may be running: run again once it has ended\n",
+                          end.err);
+                EXPECT_FALSE(fs::exists(frame));
+                continue;
+            }
             if (opened && !c.otherBuild) {
                 EXPECT_EQ(0, end.code) << end.err;
                 EXPECT_EQ(ScratchFolder::Read(reference), ScratchFolder::Read(frame));
@@ -651,6 +705,7 @@ TEST(Install, UnderAWrapperTheFlagReachesTheEnginesThePluginRunsOn) {
 const std::vector<std::string> kFewFiles = {"bin/zkt-host",
                                             "lib/zkt/zkt-host.bin",
                                             "lib/zkt/libzktport.so",
+                                            "lib/zkt/libzktaudit.so",
                                             "lib/zkt/libzkt3engine8.so",
                                             "lib/zkt/libzkt3engine16.so",
                                             "lib/zkt/ZKT Twirl.ab8",
@@ -705,8 +760,8 @@ TEST(Install, FilesOfTwoBuildsSideBySideAreRefusedInWords) {
          "",
          ""},
         {"a cmake --install update stopped after the start",
-         {"lib/zkt/libzktport.so", "lib/zkt/libzkt3engine8.so", "lib/zkt/libzkt3engine16.so",
-          "lib/zkt/zkt-host.bin", "bin/zkt-host"},
+         {"lib/zkt/libzktport.so", "lib/zkt/libzktaudit.so", "lib/zkt/libzkt3engine8.so",
+          "lib/zkt/libzkt3engine16.so", "lib/zkt/zkt-host.bin", "bin/zkt-host"},
          {},
          "",
          "ZKT Tritone.aex is of another build than zkt-host.bin (in F)" + kUpdate + refused +
@@ -973,6 +1028,100 @@ TEST(Install, ARenderRunsOnTheBuildItStartedOnWhileTheLinkMoves) {
     EXPECT_NE(std::string::npos,
               ScratchFolder::Read(scratch / "p.txt")
                   .find("\n" + fs::canonical(current).string() + "/lib/zkt/ZKT Tritone.aex\n"));
+}
+
+// A plug-in folder given by a link to a real folder deep enough that the
+// twins' real paths pass the 255 bytes a plug-in holds of a path: the
+// effects render through their twins as from the install, --version
+// passes, and a twin missing is named below the folder as given. A link
+// on the way that an update has just moved to another build (as it moves
+// between the start's run and its look) is told as an update that may be
+// running; once settled, as another install's folder.
+TEST(Install, ALinkOnTheWayChangesNoFrameOrWord) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    const std::string in = InputImage(scratch);
+    const std::string host = prefix + "/bin/zkt-host";
+    const std::vector<std::string> render = {"render", "ZKT Tritone", "--bpc", "8", "-i", in, "-o"};
+    auto words = render;
+    words.push_back(scratch / "reference.png");
+    ASSERT_EQ(0, RunInstalled(scratch, host, words).code);
+    const std::string reference = ScratchFolder::Read(scratch / "reference.png");
+    ASSERT_FALSE(reference.empty());
+    const std::string deep = scratch / (std::string(110, 'd') + "/" + std::string(110, 'e'));
+    fs::create_directories(deep);
+    CopyInstall(prefix + "/lib/zkt", deep + "/zkt");
+    const std::string link = scratch / "zl";
+    fs::create_symlink(deep + "/zkt", link);
+    const std::string twins = link + "/Lib/ZKT3BitDepthSupport";
+    ASSERT_LT(255u, (deep + "/zkt/Lib/ZKT3BitDepthSupport/ZKT Tritone.ab8").size());
+    const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> ways = {
+        {{"--plugins", link}, {}}, {{}, {"ZKT_PLUGIN_DIR=" + link}}};
+    for (const auto& [args, env] : ways) {
+        SCOPED_TRACE(args.empty() ? "ZKT_PLUGIN_DIR" : "--plugins");
+        words = args;
+        words.insert(words.end(), render.begin(), render.end());
+        words.push_back(scratch / "deep.png");
+        const HostProcessEnd rendered = RunInstalled(scratch, host, words, env);
+        EXPECT_EQ(0, rendered.code) << rendered.err;
+        EXPECT_EQ("", rendered.err);
+        EXPECT_EQ(reference, ScratchFolder::Read(scratch / "deep.png"));
+        words = args;
+        words.push_back("--version");
+        const HostProcessEnd version = RunInstalled(scratch, host, words, env);
+        EXPECT_EQ(0, version.code) << version.err;
+    }
+    fs::remove(deep + "/zkt/Lib/ZKT3BitDepthSupport/ZKT Tritone.ab8");
+    SettleFiles(scratch.path());
+    const std::string missing =
+        "zkt-host: ZKT Tritone.ab8, the 8-bit twin of ZKT Tritone.aex, is missing from " + twins +
+        ": the effect's 8-bit frames are rendered by its 16-bit code\n";
+    for (const char* command : {"list", "--version"}) {
+        SCOPED_TRACE(command);
+        const HostProcessEnd end = RunInstalled(scratch, host, {"--plugins", link, command});
+        EXPECT_EQ(1, end.code);
+        EXPECT_NE(std::string::npos, end.err.find(missing)) << end.err;
+        EXPECT_EQ(std::string::npos, end.err.find(deep)) << end.err;
+    }
+    words = {"--plugins", link};
+    words.insert(words.end(), render.begin(), render.end());
+    words.push_back(scratch / "fallback.png");
+    const HostProcessEnd fallback = RunInstalled(scratch, host, words);
+    EXPECT_EQ(0, fallback.code) << fallback.err;
+    EXPECT_NE(std::string::npos,
+              fallback.err.find("is missing or incompatible: \"" + twins + "/ZKT Tritone.ab8\""))
+        << fallback.err;
+    EXPECT_EQ(std::string::npos, fallback.err.find(deep)) << fallback.err;
+
+    // The versioned folder's link moved to another build as the command of
+    // the build before started.
+    fs::create_directories(scratch / "V/versions");
+    CopyInstall(prefix, scratch / "V/versions/14.0");
+    FewEffectsOfAnotherBuild(prefix, scratch / "V/versions/15.0");
+    SettleFiles(scratch / "V");
+    fs::create_symlink("versions/15.0", scratch / "V/current.new");
+    fs::rename(scratch / "V/current.new", scratch / "V/current");
+    const std::string current = scratch / "V/current/lib/zkt";
+    const std::string refused =
+        "zkt-host: ZKT Tritone.aex is of another build than this zkt-host (in " + current + ")";
+    for (const bool settled : {false, true}) {
+        SCOPED_TRACE(settled ? "settled" : "just moved");
+        if (settled)
+            SettleFiles(scratch / "V");
+        const std::string advice =
+            settled ? "" : ": an update may be running: run again once it has ended";
+        const std::vector<std::vector<std::string>> named = {
+            {"--plugins", current, "params", "ZKT Tritone"},
+            {"params", current + "/ZKT Tritone.aex"}};
+        for (const std::vector<std::string>& args : named) {
+            SCOPED_TRACE(args[1]);
+            const HostProcessEnd end =
+                RunInstalled(scratch, scratch / "V/versions/14.0/bin/zkt-host", args);
+            EXPECT_EQ(1, end.code);
+            EXPECT_EQ(refused + advice + "\n", end.err);
+        }
+    }
 }
 
 // An admin moved from --prefix /usr/local to versioned folders and linked
@@ -1340,6 +1489,9 @@ TEST(Install, ASecondFileOfOneEffectFailsTheHealthCheck) {
         const std::string copy = NextCopy(scratch, prefix, n);
         const std::string folder = copy + "/lib/zkt";
         fs::copy_file(folder + "/" + c.of, folder + "/" + c.copy);
+        // Made a while ago: a twin missing from a folder just written is an
+        // update's.
+        SettleFiles(copy);
         std::string before = c.before;
         if (const size_t at = before.find("{T}"); at != std::string::npos)
             before.replace(at, 3, folder + "/Lib/ZKT3BitDepthSupport");
@@ -1502,7 +1654,8 @@ TEST(Install, TheHealthCheckNamesEachFileOfItsBuildThatIsNotThere) {
     Install(scratch, prefix);
     const std::string whole = prefix + "/lib/zkt";
     // The list is what cmake --install writes: each file of the folder but
-    // the program and its platform library, which the start checks.
+    // the program, its platform library and the loader's audit library,
+    // which the start checks.
     const std::string program = ScratchFolder::Read(whole + "/zkt-host.bin");
     const IdentityBytes list = IdentityOf(program, "zkt_files");
     std::vector<std::string> listed, installed;
@@ -1511,7 +1664,8 @@ TEST(Install, TheHealthCheckNamesEachFileOfItsBuildThatIsNotThere) {
         listed.emplace_back(program.c_str() + at);
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(whole))
         if (entry.is_regular_file() && entry.path().filename() != "zkt-host.bin" &&
-            entry.path().filename() != "libzktport.so")
+            entry.path().filename() != "libzktport.so" &&
+            entry.path().filename() != "libzktaudit.so")
             installed.push_back(fs::relative(entry.path(), whole).string());
     std::sort(listed.begin(), listed.end());
     std::sort(installed.begin(), installed.end());
@@ -1839,6 +1993,19 @@ TEST(Install, RefusalsWhileAnUpdateMayRunSaySo) {
         {"the platform library missing", "libzktport.so",
          [](const std::string&, const std::string&) {},
          "zkt-host needs libzktport.so, which is missing from {F}" + running},
+        // The render refuses its 8-bit frames in these words too.
+        {"a twin cut short", "Lib/ZKT3BitDepthSupport/ZKT Tritone.ab8",
+         [&](const std::string& path, const std::string& whole) {
+             write(path, whole.substr(0, whole.size() / 2));
+         },
+         "ZKT Tritone.ab8, the 8-bit twin of ZKT Tritone.aex, is being written (in "
+         "{F}/Lib/ZKT3BitDepthSupport)" +
+             running},
+        {"a twin missing", "Lib/ZKT3BitDepthSupport/ZKT Tritone.ab8",
+         [](const std::string&, const std::string&) {},
+         "ZKT Tritone.ab8, the 8-bit twin of ZKT Tritone.aex, is missing from "
+         "{F}/Lib/ZKT3BitDepthSupport" +
+             running},
         {"an engine missing, there a moment later", "libzkt3engine8.so",
          [](const std::string&, const std::string&) {},
          "libzkt3engine8.so is being written (in {F})" + running, false, true},

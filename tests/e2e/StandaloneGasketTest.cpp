@@ -9,6 +9,7 @@
 #include "PluginModule.h"
 #include "ProbePaths.h"
 #include "RegistryHome.h"
+#include "SettledFiles.h"
 
 #include "zktport/Modules.h"
 
@@ -63,6 +64,8 @@ public:
         fs::copy_file(BuiltAex(), Aex());
         if (!twin.empty())
             fs::copy_file(twin, Twin());
+        // A twin missing from a folder just written is an update's.
+        SettleFiles(fPath);
     }
     ~PluginFolderCopy() {
         std::error_code ignored;

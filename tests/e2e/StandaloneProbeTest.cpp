@@ -7,6 +7,7 @@
 #include "PngImage.h"
 #include "ProbePaths.h"
 #include "RegistryHome.h"
+#include "SettledFiles.h"
 #include "TextCount.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,8 @@ TEST(StandaloneGasket, WithoutAUsableTwinTheStaticBuildWarnsOnceAndRendersItself
                       folder + "/ZKT Standalone Probe.aex");
         if (!c.twinFrom.empty())
             fs::copy_file(c.twinFrom, twin);
+        // A twin missing from a folder just written is an update's.
+        SettleFiles(folder);
         std::ostringstream out, err;
         ASSERT_EQ(
             0, zkthost::RunHostCommandLine({"--plugins", folder, "render", "ZKT Standalone Probe",

@@ -9,7 +9,8 @@
 #include <vector>
 
 // The lines for each file of whole (its engines, plug-ins and twins; the
-// program and libzktport.so, which the start checks, are no such file)
+// program, libzktport.so and the loader's audit library, which the start
+// checks, are no such file)
 // that folder lacks, in the order of their paths below the folder; a twin
 // whose plug-in folder holds its .aex is told by the twin's own words.
 inline std::string MissingBuildFilesWords(const std::string& whole, const std::string& folder) {
@@ -22,7 +23,7 @@ inline std::string MissingBuildFilesWords(const std::string& whole, const std::s
     std::string words;
     for (const std::string& file : files) {
         const fs::path path(file);
-        if (file == "zkt-host.bin" || file == "libzktport.so" ||
+        if (file == "zkt-host.bin" || file == "libzktport.so" || file == "libzktaudit.so" ||
             fs::exists(fs::symlink_status(folder + "/" + file)))
             continue;
         if (path.has_parent_path() &&

@@ -124,6 +124,25 @@ size_t zkt_module_library_file(const char* path, const char* name, char* out, si
 // zkt_module_file_problem does.
 size_t zkt_install_folder(const char* folder, char* out, size_t size);
 
+// A folder, or a path in it, as the module check's words name it: as given
+// where zkt_install_folder resolved it. Answers and copies as
+// zkt_module_file_problem does.
+size_t zkt_shown_folder(const char* folder, char* out, size_t size);
+
+// The path a plug-in holds, in bytes, of a file in a folder
+// zkt_install_folder resolved: path where it fits, else the path through
+// the folder as given while that still leads to the same real folder (a
+// short link to a deep install). Answers and copies as
+// zkt_module_file_problem does.
+size_t zkt_held_path(const char* path, size_t bytes, char* out, size_t size);
+
+// What the words of a file of another build found in folder (as given) end
+// with: that an update may be running where a link on its way was written
+// lately, as the versioned folder's link is moved while the command
+// starts; empty otherwise. Answers and copies as zkt_module_file_problem
+// does.
+size_t zkt_moved_link_advice(const char* folder, char* out, size_t size);
+
 // Loads the module file (RTLD_NOW | RTLD_LOCAL) unless
 // zkt_module_file_problem refuses it, and answers the loader's handle, for
 // dlsym and dlclose; null when it fails, zkt_module_load_problem then says
@@ -156,6 +175,16 @@ int zkt_module_refusal_update(const char* words, size_t* adviceAt);
 // does; 0 where the file is still missing and missing is null or empty.
 size_t zkt_missing_file_words(const char* path, const char* missing, char* out, size_t size);
 
+// The words for a plug-in's 8-bit twin found missing at twin, the twins
+// lying below the folder base (the plug-in's, or the library folder the
+// user set): being written where it is there a moment later; missing where
+// its folder, base or a folder below was written lately, as an update
+// removes them, ending with that an update may be running. Answers and
+// copies as zkt_module_file_problem does; 0 where it stays missing from
+// settled folders, or base is null or empty, and the plug-in renders with
+// its own code.
+size_t zkt_missing_twin_words(const char* twin, const char* base, char* out, size_t size);
+
 // Why a plug-in renders without a module it looked for (its 8-bit twin
 // refused), noted beside the message it gives the host, which that
 // message's 256 bytes would cut: the host tells it on a line of its own.
@@ -176,8 +205,11 @@ HMODULE zkt_module_from_address(const void* address);
 
 // Called first by a program that zkt-host's start runs: the libraries the
 // start had the loader map from the files it checked go by their paths,
-// and the environment is the one the start was given.
-void zkt_adopt_handed_on_loads(void);
+// and the environment is the one the start was given. Run otherwise (a
+// debugger's second run), the program, with argv, runs again at once
+// under the loader's audit library auditLibrary beside it, where that is
+// not null and passes the check.
+void zkt_adopt_handed_on_loads(char** argv, const char* auditLibrary);
 
 // Called by the module start-up: records the module's resource section
 // (start and stop may be null when it has none) and forgets it again.
