@@ -50,7 +50,8 @@ long StatCall(int folder, const char* path, struct stat* st, int flags) {
                 flags);
 }
 
-// This process's descriptors' folder, as libzktport names it.
+// This process's descriptors' folder, as libzktport names it: read again
+// for each load, as a child forked from this process is another.
 char gDescriptors[kDescriptorFolderBytes];
 
 void ReadDescriptorFolder() {
@@ -166,8 +167,10 @@ extern "C" {
 [[gnu::visibility("default")]] char* la_objsearch(const char* name, uintptr_t*, unsigned int flag) {
     int fd = -1;
     Pending loading;
-    if (flag != LA_SER_ORIG || !ReadLoadName(name, fd, loading.path) ||
-        !NamesFor(gDescriptors, fd, loading.path, loading.loaderName, loading.path) ||
+    if (flag != LA_SER_ORIG || !ReadLoadName(name, fd, loading.path))
+        return const_cast<char*>(name);
+    ReadDescriptorFolder();
+    if (!NamesFor(gDescriptors, fd, loading.path, loading.loaderName, loading.path) ||
         !LeadsToDescriptor(loading.loaderName, fd))
         return const_cast<char*>(name);
     gLoading = loading;

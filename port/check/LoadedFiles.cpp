@@ -200,17 +200,14 @@ bool OpenCheckedFiles(const std::vector<std::string>& files, const CheckedFiles&
 namespace {
 
 // The folder of this process's descriptors in the PID namespace of /proc,
-// read once: the number is this process's for as long as it runs.
-const std::string& DescriptorFolder() {
-    static const std::string folder = [] {
-        char self[32] = {};
-        const ssize_t n = readlink("/proc/self", self, sizeof self - 1);
-        self[n > 0 ? n : 0] = 0;
-        char out[audit::kDescriptorFolderBytes];
-        audit::DescriptorFolder(self, out);
-        return std::string(out);
-    }();
-    return folder;
+// read afresh: a child forked from this process is another.
+std::string DescriptorFolder() {
+    char self[32] = {};
+    const ssize_t n = readlink("/proc/self", self, sizeof self - 1);
+    self[n > 0 ? n : 0] = 0;
+    char out[audit::kDescriptorFolderBytes];
+    audit::DescriptorFolder(self, out);
+    return out;
 }
 
 bool IsDescriptorName(const char* name) {

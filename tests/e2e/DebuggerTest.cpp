@@ -73,7 +73,11 @@ protected:
     // gdb in batch mode, killed after a minute where it hangs.
     HostProcessEnd Gdb(std::vector<std::string> args) const {
         args.insert(args.begin(), {"-s", "KILL", "60", kGdb, "-nx", "-batch"});
-        return RunHostProcess("/usr/bin/timeout", args, Environment(), fScratch / "gdb.txt",
+        // A sanitizer's leak check cannot run under a debugger, and fails
+        // the exit of a render that reaches its end.
+        std::vector<std::string> env = Environment();
+        env.push_back("ASAN_OPTIONS=detect_leaks=0");
+        return RunHostProcess("/usr/bin/timeout", args, env, fScratch / "gdb.txt",
                               fScratch / "gdb-err.txt");
     }
 
