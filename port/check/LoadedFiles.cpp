@@ -641,13 +641,12 @@ void RunUnderAudit(char** argv, const std::string& library) {
     check.checked = &checked;
     if (!ModuleProblem(file.c_str(), load, check).empty())
         return;
-    const auto stamp =
-        std::find_if(checked.begin(), checked.end(),
-                     [&](const CheckedFiles::value_type& c) { return c.first == file; });
-    const int fd =
-        stamp == checked.end() ? -1 : OpenChecked(file, stamp->second, OpenFor::kNextProgram);
-    if (fd < 0)
+    std::vector<int> fds;
+    std::string words;
+    if (!OpenCheckedFiles({file}, checked, OpenFor::kNextProgram, OpenFor::kNextProgram, fds,
+                          words))
         return;
+    const int fd = fds.front();
     const std::string was = WasText(kAudit);
     // The same program, the same process: only a failing exec comes back.
     if (HandOnAudit(fd, file))

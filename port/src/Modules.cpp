@@ -184,8 +184,9 @@ void* LoadFile(const std::string& file, int checked) {
         tLoadWords = "cannot load " + file + ": " + std::strerror(errno);
         return nullptr;
     }
-    if (fd >= 0 && !LeadsToOwnFile(LoaderName(fd), fd)) {
-        tLoadWords = "cannot load " + file + ": " + LoaderName(fd) +
+    const std::string descriptor = fd >= 0 ? LoaderName(fd) : std::string();
+    if (fd >= 0 && !LeadsToOwnFile(descriptor, fd)) {
+        tLoadWords = "cannot load " + file + ": " + descriptor +
                      " does not lead to this process's open file (a /proc of another PID "
                      "namespace shows none of this process's files)";
         if (fd != checked)
@@ -208,7 +209,7 @@ void* LoadFile(const std::string& file, int checked) {
         tLoadWords = why ? why : "cannot load " + file;
         // Said of the file, not of the loader's names for it.
         if (fd >= 0)
-            for (const std::string& loaderName : {name, OpenedName(fd, file), LoaderName(fd)})
+            for (const std::string& loaderName : {name, OpenedName(fd, file), descriptor})
                 for (size_t at = 0; !loaderName.empty() &&
                                     (at = tLoadWords.find(loaderName, at)) != std::string::npos;
                      at += file.size())
