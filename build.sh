@@ -12,7 +12,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libpng-dev libspng-dev libfreetype-dev libosmesa6-dev libfftw3-dev fonts-dejavu-core
-          fonts-urw-base35 libxxhash-dev patchelf chrpath gdb)
+          fonts-urw-base35 libxxhash-dev patchelf chrpath gdb valgrind)
 
 install_missing() {
     local missing=()

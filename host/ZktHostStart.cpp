@@ -188,6 +188,9 @@ std::string EngineProblem(const std::string& program, const zktport::ModuleCheck
     for (const std::string& name : Entries(ZKT_HOST_ENGINES ":" ZKT_HOST_AUDIT_LIBRARY)) {
         const std::string file = folder + "/" + name;
         std::vector<std::string> engineLoad;
+        // The audit library takes nothing of the project's: it is held to
+        // its build and its name.
+        check.ownLibrary = name == ZKT_HOST_AUDIT_LIBRARY ? name : std::string();
         const std::string problem = zktport::ModuleProblem(file.c_str(), engineLoad, check);
         if (!problem.empty())
             return problem;
@@ -291,15 +294,25 @@ int main(int, char** argv) {
         Tell(problem);
         return 1;
     }
-    // A library that names itself otherwise is left to the loader's search.
+    // Each checked library goes from its open file, or the program is not
+    // run: left to the loader's search, it would map whatever file the name
+    // leads to by then.
     std::vector<std::pair<int, std::string>> loads;
-    for (size_t i = 0; i < load.size(); ++i)
-        if (zktport::LoadableByDescriptor(fds[i], load[i]))
-            loads.emplace_back(fds[i], load[i]);
-        else
-            close(fds[i]);
+    for (size_t i = 0; i < load.size(); ++i) {
+        if (!zktport::LoadableByDescriptor(fds[i], load[i])) {
+            Tell(load[i].substr(load[i].rfind('/') + 1) + " gives itself another name (in " +
+                 zktport::ShownFolder(zktport::FolderOfFile(load[i])) + ")" +
+                 zktport::AnotherBuildAdvice({load[i]}));
+            return 1;
+        }
+        loads.emplace_back(fds[i], load[i]);
+    }
     // The audit library names them as the loader maps them.
-    zktport::HandOnLoads(loads, fds[load.size()], files[load.size()]);
+    if (const std::string why = zktport::HandOnLoads(loads, fds[load.size()], files[load.size()]);
+        !why.empty()) {
+        Tell("cannot run " ZKT_HOST_PROGRAM " on the files checked: " + why);
+        return 1;
+    }
     // The same process, its arguments, environment, descriptors and signal
     // dispositions handed on as they are; the program closes the libraries'
     // descriptors and takes back the environment as it was.

@@ -132,6 +132,23 @@ std::string FindEffect(const std::string& effect, const std::string& folder) {
     return files.size() == 1 ? files[0] : std::string();
 }
 
+namespace {
+
+// Where the folder is the program's own, gone since the program started,
+// what its words end with: an update's where a reinstall has just removed
+// it (rm -rf before tar x); a folder the user named may never have been.
+std::string RemovedFolderAdvice(const std::string& folder) {
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (error || folder != program.parent_path().string())
+        return std::string();
+    char advice[128] = {};
+    zkt_removed_folder_advice(folder.c_str(), advice, sizeof advice);
+    return advice;
+}
+
+} // namespace
+
 bool IsPluginFolder(const std::string& folder, std::ostream& err) {
     std::error_code error;
     if (folder.empty()) {
@@ -146,7 +163,8 @@ bool IsPluginFolder(const std::string& folder, std::ostream& err) {
         err << "zkt-host: the plug-in folder " << zktport::ShownText(folder + " " + denied) << "\n";
         return false;
     }
-    err << "zkt-host: no plug-in folder " << zktport::ShownText(folder) << "\n";
+    err << "zkt-host: no plug-in folder " << zktport::ShownText(folder)
+        << RemovedFolderAdvice(folder) << "\n";
     return false;
 }
 
@@ -282,8 +300,9 @@ std::vector<std::string> MissingBuildFiles(const std::string& folder) {
 }
 
 int NoEffect(const std::string& effect, const std::string& folder, std::ostream& err) {
+    // Gone amid an update: refused as an update's refusals are.
     if (!IsPluginFolder(folder, err))
-        return 2;
+        return RemovedFolderAdvice(folder).empty() ? 2 : 1;
     if (const std::string denied = zktport::NoAccessWords(folder); !denied.empty()) {
         err << "zkt-host: no effect " << effect << " in "
             << zktport::ShownText(folder + ": the folder " + denied) << "\n";

@@ -76,26 +76,40 @@ bool FolderWrittenLately(const std::string& folder, const timespec& now, int dep
     return lately;
 }
 
+// Whether the folder lies in one the command took its files from, which
+// was there as it started.
+bool InAFolderTakenFrom(const std::string& folder);
+
+// Whether the folder or, where it is gone, the nearest folder above it
+// that is there was written lately: removing a folder writes the one it
+// was removed from, and a reinstall removes the install's folders whole.
+bool NearestFolderWrittenLately(const std::string& folder, const timespec& now) {
+    std::string there = folder;
+    struct stat st;
+    while (stat(there.c_str(), &st) != 0 && FolderOfFile(there) != there)
+        there = FolderOfFile(there);
+    return FolderWrittenLately(there, now, 2);
+}
+
 } // namespace
 
 bool WrittenLately(const std::string& path) {
     timespec now;
     if (clock_gettime(CLOCK_REALTIME, &now) != 0)
         return false;
+    // A folder gone is an update's only where the command took files from
+    // it: one that never was tells nothing.
     struct stat st;
+    const std::string folder = FolderOfFile(path);
     return (stat(path.c_str(), &st) == 0 && Lately(st, now)) ||
-           FolderWrittenLately(FolderOfFile(path), now, 2);
+           (stat(folder.c_str(), &st) == 0 || InAFolderTakenFrom(folder)
+                ? NearestFolderWrittenLately(folder, now)
+                : false);
 }
 
 bool FoldersWrittenLately(const std::string& folder) {
     timespec now;
-    if (clock_gettime(CLOCK_REALTIME, &now) != 0)
-        return false;
-    std::string there = folder;
-    struct stat st;
-    while (stat(there.c_str(), &st) != 0 && FolderOfFile(there) != there)
-        there = FolderOfFile(there);
-    return FolderWrittenLately(there, now, 2);
+    return clock_gettime(CLOCK_REALTIME, &now) == 0 && NearestFolderWrittenLately(folder, now);
 }
 
 void WaitAMoment() {
@@ -202,17 +216,37 @@ namespace {
 // The folder of this process's descriptors in the PID namespace of /proc,
 // read afresh: a child forked from this process is another.
 std::string DescriptorFolder() {
-    char self[32] = {};
-    const ssize_t n = readlink("/proc/self", self, sizeof self - 1);
-    self[n > 0 ? n : 0] = 0;
+    // Once a process and thread: each name of a loaded object is looked at
+    // against it, and a forked child, which goes on in the forking thread,
+    // has another number.
+    thread_local pid_t readBy = 0;
+    thread_local std::string folder;
+    const pid_t self = getpid();
+    if (readBy == self && !folder.empty())
+        return folder;
+    char number[32] = {};
+    const ssize_t n = readlink("/proc/self", number, sizeof number - 1);
+    number[n > 0 ? n : 0] = 0;
     char out[audit::kDescriptorFolderBytes];
-    audit::DescriptorFolder(self, out);
-    return out;
+    audit::DescriptorFolder(number, out);
+    readBy = self;
+    folder = out;
+    return folder;
 }
 
+// Whether the name has the form of a descriptor's ("/proc/N/fd/..."), by
+// its text alone: it is asked of every object's name, and only the names
+// of objects still being loaded are looked up.
 bool IsDescriptorName(const char* name) {
-    const std::string prefix = DescriptorFolder() + "/";
-    return name && std::strncmp(name, prefix.c_str(), prefix.size()) == 0;
+    if (!name || std::strncmp(name, "/proc/", 6) != 0)
+        return false;
+    const char* at = name + 6;
+    if (std::strncmp(at, "self", 4) == 0)
+        at += 4;
+    else
+        while (*at >= '0' && *at <= '9')
+            ++at;
+    return at != name + 6 && std::strncmp(at, "/fd/", 4) == 0;
 }
 
 // The loader's names of a descriptor's file, checked at path, and the
@@ -450,6 +484,15 @@ bool Within(const std::string& path, const std::string& folder) {
            (path.size() == folder.size() || path[folder.size()] == '/' || folder == "/");
 }
 
+bool InAFolderTakenFrom(const std::string& folder) {
+    const std::string normal = NormalFolder(folder);
+    std::lock_guard<std::mutex> hold(gLock);
+    for (const ResolvedFolder& f : Resolved())
+        if (Within(normal, f.real.empty() ? f.given : f.real))
+            return true;
+    return false;
+}
+
 } // namespace
 
 std::string OneFolder(const std::string& folder) {
@@ -461,11 +504,26 @@ std::string OneFolder(const std::string& folder) {
     char real[PATH_MAX];
     if (given.empty() || !realpath(given.c_str(), real))
         return folder;
+    // No link on the way of a whole path: the folder as given. A relative
+    // one is made whole from the real working folder (a PWD may be stale),
+    // as the loader and debuggers take names, and told as given.
+    const bool asGiven = given[0] == '/' && given == real;
+    Resolved().push_back({given, asGiven ? std::string() : std::string(real)});
+    return asGiven ? folder : real;
+}
+
+std::string WholePath(const std::string& path) {
+    if (path.empty() || path[0] == '/')
+        return path;
     std::error_code error;
-    const std::string whole = NormalFolder(std::filesystem::absolute(given, error).string());
-    // No link on the way: the folder as given, as the user names it.
-    Resolved().push_back({given, whole == real ? std::string() : std::string(real)});
-    return whole == real ? folder : real;
+    std::filesystem::path whole = std::filesystem::absolute(path, error);
+    if (error)
+        return path;
+    std::filesystem::path kept;
+    for (const std::filesystem::path& step : whole)
+        if (step != ".")
+            kept /= step;
+    return kept.string();
 }
 
 namespace {
@@ -612,76 +670,107 @@ std::set<std::string> NamesInEveryList() {
 
 namespace {
 
+// Whether this process runs under valgrind, whose preloads come first.
+// glibc's exit-time freeing there, which valgrind asks for, frees memory
+// the loader took for any audit namespace before its heap was set up,
+// and valgrind tells that as invalid frees of the program's.
+bool UnderValgrind() {
+    const char* preload = std::getenv(kPreload);
+    return preload && std::strstr(preload, "/vgpreload_core-");
+}
+
+// What HandOnLoads sets: the variables and their values.
+using Variables = std::vector<std::pair<const char*, std::string>>;
+
 // The audit library, open as fd and checked at path, ahead of the user's
-// own, which are kept, and told to the program and itself.
-bool HandOnAudit(int fd, const std::string& path) {
+// own, which are kept, and told to the program and itself; why not where
+// it cannot be.
+std::string AuditVariables(int fd, const std::string& path, Variables& variables) {
     const char* was = std::getenv(kAudit);
     char loaderName[audit::kNameBytes], named[audit::kNameBytes];
-    if (fd < 0 || path.find('\n') != std::string::npos || (was && std::strchr(was, '\n')) ||
-        !NamesFor(fd, path, loaderName, named))
-        return false;
-    const std::string audits =
-        std::string(loaderName) + (was && *was ? ":" + std::string(was) : "");
-    const std::string told = WasText(kAudit) + "\n" + std::to_string(fd) + " " + path;
-    return setenv(kHandedAudit, told.c_str(), 1) == 0 && setenv(kAudit, audits.c_str(), 1) == 0;
+    if (was && std::strchr(was, '\n'))
+        return "LD_AUDIT holds a line's end";
+    if (fd < 0 || path.find('\n') != std::string::npos || !NamesFor(fd, path, loaderName, named))
+        return "the path of " + path.substr(path.rfind('/') + 1) +
+               " is no whole path the loader takes";
+    variables.emplace_back(kHandedAudit, WasText(kAudit) + "\n" + std::to_string(fd) + " " + path);
+    variables.emplace_back(kAudit,
+                           std::string(loaderName) + (was && *was ? ":" + std::string(was) : ""));
+    return std::string();
 }
 
 } // namespace
 
 void RunUnderAudit(char** argv, const std::string& library) {
-    if (!argv || std::getenv(kHandedAudit) || std::getenv(kHandedOn))
+    if (!argv || std::getenv(kHandedAudit) || std::getenv(kHandedOn) || UnderValgrind())
         return;
     const std::string own = OwnProgramFile();
     if (own.empty())
         return;
+    // The program's libraries are checked and handed on as the start hands
+    // them: the loader maps none by its name again. Where one cannot be,
+    // the program goes on as it was run.
     const std::string file = FolderOfFile(own) + "/" + library;
-    std::vector<std::string> load;
+    std::vector<std::string> load, auditLoad;
     CheckedFiles checked;
     ModuleCheck check;
     check.checked = &checked;
-    if (!ModuleProblem(file.c_str(), load, check).empty())
+    check.run = true;
+    check.nextProcess = true;
+    ModuleCheck auditCheck;
+    auditCheck.checked = &checked;
+    auditCheck.ownLibrary = library;
+    if (!ModuleProblem(own.c_str(), load, check).empty() ||
+        !ModuleProblem(file.c_str(), auditLoad, auditCheck).empty() || !auditLoad.empty())
         return;
+    std::vector<std::string> files = load;
+    files.push_back(file);
     std::vector<int> fds;
     std::string words;
-    if (!OpenCheckedFiles({file}, checked, OpenFor::kNextProgram, OpenFor::kNextProgram, fds,
-                          words))
+    if (!OpenCheckedFiles(files, checked, OpenFor::kNextProgram, OpenFor::kNextProgram, fds, words))
         return;
-    const int fd = fds.front();
-    const std::string was = WasText(kAudit);
+    std::vector<std::pair<int, std::string>> loads;
+    for (size_t i = 0; i < load.size(); ++i)
+        if (LoadableByDescriptor(fds[i], load[i]))
+            loads.emplace_back(fds[i], load[i]);
+    const std::string preload = WasText(kPreload), audits = WasText(kAudit);
     // The same program, the same process: only a failing exec comes back.
-    if (HandOnAudit(fd, file))
+    if (loads.size() == load.size() && HandOnLoads(loads, fds.back(), file).empty())
         execv("/proc/self/exe", argv);
-    TakeBack(kAudit, was);
-    unsetenv(kHandedAudit);
-    close(fd);
+    TakeBack(kPreload, preload);
+    TakeBack(kAudit, audits);
+    for (const char* variable : {kHandedOn, kHandedAudit, kHandedFolders})
+        unsetenv(variable);
+    for (const int fd : fds)
+        close(fd);
 }
 
-bool HandOnLoads(const std::vector<std::pair<int, std::string>>& loads, int auditFd,
-                 const std::string& auditPath) {
-    // The program is given back the preload as the start was given it; one
-    // that holds a line's end leaves the libraries to the loader's search.
+std::string HandOnLoads(const std::vector<std::pair<int, std::string>>& loads, int auditFd,
+                        const std::string& auditPath) {
+    // The program is given back the preload as the start was given it.
     const char* was = std::getenv(kPreload);
     if (was && std::strchr(was, '\n'))
-        return false;
+        return "LD_PRELOAD holds a line's end";
     std::string told = WasText(kPreload);
     std::string preload = was ? was : "";
     if (const std::string first = SanitizerRuntime(); !first.empty())
         preload = first + (preload.empty() ? "" : ":") + preload;
-    // One line a library: a path that holds a line's end is left to the
-    // loader's search.
-    bool any = false;
+    // One line a library.
     char loaderName[audit::kNameBytes], named[audit::kNameBytes];
     for (const auto& [fd, path] : loads) {
         if (path.find('\n') != std::string::npos || !NamesFor(fd, path, loaderName, named))
-            continue;
+            return "the path of " + path.substr(path.rfind('/') + 1) +
+                   " is no whole path the loader takes";
         told += "\n" + std::to_string(fd) + " " + path;
         preload += (preload.empty() ? "" : ":") + std::string(loaderName);
-        any = true;
     }
-    if (!any || setenv(kHandedOn, told.c_str(), 1) != 0 ||
-        setenv(kPreload, preload.c_str(), 1) != 0)
-        return false;
-    HandOnAudit(auditFd, auditPath);
+    // None where the user's LD_LIBRARY_PATH or LD_PRELOAD lends them all.
+    Variables variables;
+    if (!loads.empty())
+        variables = {{kHandedOn, told}, {kPreload, preload}};
+    if (auditFd >= 0 && !UnderValgrind())
+        if (const std::string why = AuditVariables(auditFd, auditPath, variables); !why.empty())
+            return why;
     // The folders it resolved, so that the program takes no other and
     // names them as given: a line each, as given, then real.
     std::string folders;
@@ -693,8 +782,11 @@ bool HandOnLoads(const std::vector<std::pair<int, std::string>>& loads, int audi
                 folders += f.given + "\n" + f.real + "\n";
     }
     if (!folders.empty())
-        setenv(kHandedFolders, folders.c_str(), 1);
-    return true;
+        variables.emplace_back(kHandedFolders, folders);
+    for (const auto& [variable, value] : variables)
+        if (setenv(variable, value.c_str(), 1) != 0)
+            return std::string("cannot set ") + variable + ": " + std::strerror(errno);
+    return std::string();
 }
 
 void AdoptHandedOnLoads() {

@@ -145,9 +145,14 @@ std::string LoadedFileOf(const char* loaderName);
 // folder leads to where a link lies on its way, resolved the first time
 // the command asks and the same for the rest of it, so that a link moved
 // meanwhile (the versioned folder's) changes nothing for a command that
-// started; folder itself where no link does, or it leads to none (the
-// check says so).
+// started, and a relative folder is made whole; folder itself where no
+// link does on a whole path, or it leads to none (the check says so).
 std::string OneFolder(const std::string& folder);
+
+// The path made whole from the real working folder where it is relative
+// (a PWD may be stale): the loader and debuggers take objects by whole
+// names, and the audit library names only those. "." steps are dropped.
+std::string WholePath(const std::string& path);
 
 // The folder as the user gave it for a real folder OneFolder resolved, or
 // for one below it, for the words; empty where none is.
@@ -170,16 +175,20 @@ bool LinkOnTheWayWrittenLately(const std::string& folder);
 // loads, a descriptor left open across exec and the path it was checked
 // at, is preloaded (LD_PRELOAD), the loader's audit library open as
 // auditFd, checked at auditPath, is its audit library (LD_AUDIT, before
-// the user's own), and both are told to the program and the audit library
-// in the environment. False where there is nothing to hand on.
-bool HandOnLoads(const std::vector<std::pair<int, std::string>>& loads, int auditFd = -1,
-                 const std::string& auditPath = std::string());
+// the user's own; none under valgrind, which takes the loader's memory of
+// any audit namespace for the program's), and both are told to the
+// program and the audit library in the environment. Empty where all is
+// handed on; else why not, with nothing set.
+std::string HandOnLoads(const std::vector<std::pair<int, std::string>>& loads, int auditFd = -1,
+                        const std::string& auditPath = std::string());
 
 // In the program run by other than the start (a debugger running it
 // again), first thing: runs it again at once, in the same process, with
-// the loader's audit library beside it, checked as the start checks it,
-// so that what it loads goes by its files from the first. Returns where
-// it runs so already, or that cannot be.
+// its libraries and the loader's audit library handed on as the start
+// hands them (HandOnLoads), checked as the start checks them, so that
+// what it loads goes by its files from the first and the loader maps
+// none by its name again. Returns where it runs so already, under
+// valgrind, or where that cannot be.
 void RunUnderAudit(char** argv, const std::string& library);
 
 // In the program, first thing: the libraries the start handed on go by the

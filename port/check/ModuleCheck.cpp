@@ -370,7 +370,14 @@ std::string BuildProblem(const std::string& path, const ModuleCheck& check,
 
 // ModuleBuildProblem's words for a file whose bytes the check took.
 std::string OwnBuildWords(const char* path, const ModuleCheck& check) {
-    const std::string build = BuildProblem(path, check, [path] { return TakesOwnSymbols(path); });
+    std::string build = BuildProblem(
+        path, check, [path, &check] { return !check.ownLibrary.empty() || TakesOwnSymbols(path); });
+    // Of the build, but another of its libraries copied under the name.
+    ElfNeeds needs;
+    if (build.empty() && !check.ownLibrary.empty() &&
+        (!ReadElfNeeds(path, needs) || needs.soname != check.ownLibrary))
+        build = "is another library" +
+                (needs.soname.empty() ? std::string() : " (" + needs.soname + ")");
     if (build.empty())
         return build;
     const char* slash = std::strrchr(path, '/');
@@ -516,7 +523,7 @@ std::string NeedsProblem(const std::string& path, std::set<std::string>& seen,
             check.loaded.begin(), check.loaded.end(),
             [&name](const std::string& file) { return file.substr(file.rfind('/') + 1) == name; });
         if (std::string loaded = before != check.loaded.end() ? *before : std::string();
-            !loaded.empty() || LoadedObject(name.c_str(), false, &loaded)) {
+            !loaded.empty() || (!check.nextProcess && LoadedObject(name.c_str(), false, &loaded))) {
             if (const std::string misfit = LibraryMisfit(path, name, loaded); !misfit.empty()) {
                 advice = AnotherBuildAdvice({loaded, path});
                 ModuleCheck named = check;

@@ -41,6 +41,15 @@ struct ModuleCheck {
     // Where set, takes the module's file and each of load's, with its stamp
     // as the check first looked at it, so that the load holds them to it.
     CheckedFiles* checked = nullptr;
+    // Where set, the module is the install's library of that name, which
+    // must bear the build identity and give itself that name, though it
+    // takes no symbol of the project's (the loader's audit library): any
+    // other library copied in its place would run in every command.
+    std::string ownLibrary;
+    // Whether the files are checked for the process this one is to become
+    // (the program run again), where nothing is loaded yet: the libraries
+    // this one has loaded are taken from their files too.
+    bool nextProcess = false;
 };
 
 // The build identity the file bears: its build note's (ElfNote.h), read by

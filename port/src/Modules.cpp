@@ -225,12 +225,16 @@ void* LoadFile(const std::string& file, int checked) {
 // be loaded. Each is opened once checked and held to its stamp of the
 // check's, and the loader maps that open file, not the file its name
 // leads to by then: an update in place writes a new file under the name.
-void* OpenChecked(const char* path) {
-    if (!path || !*path) {
+void* OpenChecked(const char* given) {
+    if (!given || !*given) {
         tLoadWords = "no module file is named";
         tLoadRefused = false;
         return nullptr;
     }
+    // By its whole path, which the loader gives the object and a debugger
+    // reads, and which its libraries' $ORIGIN then gives them.
+    const std::string whole = WholePath(given);
+    const char* path = whole.c_str();
     std::vector<std::string> load;
     CheckedFiles checked;
     ModuleCheck check;
@@ -247,8 +251,16 @@ void* OpenChecked(const char* path) {
     if (std::none_of(checked.begin(), checked.end(),
                      [path](const CheckedFiles::value_type& c) { return c.first == path; }) &&
         stat(path, &st) != 0) {
+        const int error = errno;
+        // Taken away by an update (a reinstall's rm -rf): said so.
+        if (error == ENOENT && WrittenLately(path)) {
+            tLoadWords = whole.substr(whole.rfind('/') + 1) + " is missing from " +
+                         ShownFolder(FolderOfFile(whole)) + kUpdateRunningAdvice;
+            tLoadRefused = true;
+            return nullptr;
+        }
         tLoadWords =
-            std::string(path) + ": cannot open shared object file: " + std::strerror(errno);
+            std::string(path) + ": cannot open shared object file: " + std::strerror(error);
         return nullptr;
     }
     std::vector<int> fds;
@@ -303,6 +315,14 @@ extern "C" size_t zkt_shown_folder(const char* folder, char* out, size_t size) {
 
 extern "C" size_t zkt_held_path(const char* path, size_t bytes, char* out, size_t size) {
     return CopyWords(path ? HeldPath(path, bytes) : std::string(), out, size);
+}
+
+extern "C" size_t zkt_removed_folder_advice(const char* folder, char* out, size_t size) {
+    struct stat st;
+    return CopyWords(folder && *folder && stat(folder, &st) != 0 && FoldersWrittenLately(folder)
+                         ? kUpdateRunningAdvice
+                         : "",
+                     out, size);
 }
 
 extern "C" size_t zkt_moved_link_advice(const char* folder, char* out, size_t size) {

@@ -70,9 +70,17 @@ protected:
                 out};
     }
 
-    // gdb in batch mode, killed after a minute where it hangs.
-    HostProcessEnd Gdb(std::vector<std::string> args) const {
-        args.insert(args.begin(), {"-s", "KILL", "60", kGdb, "-nx", "-batch"});
+    // gdb in batch mode, killed after a minute where it hangs; started from
+    // folder, where one is given, with no PWD (as a tool's subprocess or
+    // cron starts it) and env added.
+    HostProcessEnd Gdb(std::vector<std::string> args, const std::string& folder = std::string(),
+                       const std::vector<std::string>& added = {}) const {
+        args.insert(args.begin(), {kGdb, "-nx", "-batch"});
+        if (!folder.empty()) {
+            args.insert(args.begin(), {"/usr/bin/env", "-C", folder, "-u", "PWD"});
+            args.insert(args.begin() + 5, added.begin(), added.end());
+        }
+        args.insert(args.begin(), {"-s", "KILL", "60"});
         // A sanitizer's leak check cannot run under a debugger, and fails
         // the exit of a render that reaches its end.
         std::vector<std::string> env = Environment();
@@ -195,6 +203,88 @@ TEST_F(Debugger, ABreakpointInACheckedObjectIsHitAndTheRenderGoesOnToItsFrame) {
         EXPECT_EQ(std::string::npos, said.find("Temporarily disabling")) << said;
         EXPECT_EQ(std::string::npos, said.find("received signal")) << said;
         EXPECT_NE(std::string::npos, said.find("exited normally")) << said;
+        EXPECT_EQ(ScratchFolder::Read(reference), ScratchFolder::Read(frame));
+    }
+}
+
+// A plug-in developer's own build, its plug-in folder given relatively from
+// the working folder (by --plugins, ZKT_PLUGIN_DIR or the plug-in's path)
+// with no PWD, as a tool's subprocess starts it: a breakpoint in the
+// plug-in and in each engine, hit, deleted, and the render let go to its
+// end with the build's frame. Each object goes by its whole path from the
+// first the debugger reads of it, as the install's own do.
+TEST_F(Debugger, ARelativePluginFolderIsDebuggedAsTheInstallsOwn) {
+    const std::string reference = RenderReference();
+    fs::create_directories(fScratch / "dev");
+    fs::copy(fPrefix + "/lib/zkt", fScratch / "dev/plugins",
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    const struct {
+        const char* way;
+        std::vector<std::string> options, env;
+        const char* effect;
+    } ways[] = {
+        {"--plugins dev/plugins", {"--plugins", "dev/plugins"}, {}, "ZKT Tritone"},
+        {"--plugins ./dev/plugins/", {"--plugins", "./dev/plugins/"}, {}, "ZKT Tritone"},
+        {"ZKT_PLUGIN_DIR=dev/plugins", {}, {"ZKT_PLUGIN_DIR=dev/plugins"}, "ZKT Tritone"},
+        {"the plug-in's path", {}, {}, "dev/plugins/ZKT Tritone.aex"},
+    };
+    const char* const places[] = {"zkt::bpc16::InstantiateFilter",
+                                  "zkt::bpc16::FilterShell::Execute",
+                                  "zkt::bpc8::FilterShell::DoRender"};
+    for (const auto& w : ways)
+        for (const char* where : places) {
+            SCOPED_TRACE(std::string(w.way) + ", break " + where);
+            const std::string frame = fScratch / "g.png";
+            fs::remove(frame);
+            std::vector<std::string> args = {"-ex",    "set breakpoint pending on",
+                                             "-ex",    "break " + std::string(where),
+                                             "-ex",    "run",
+                                             "-ex",    "delete",
+                                             "-ex",    "continue",
+                                             "--args", fPrefix + "/bin/zkt-host"};
+            args.insert(args.end(), w.options.begin(), w.options.end());
+            args.insert(args.end(),
+                        {"render", w.effect, "--bpc", "8", "-i", fScratch / "in.png", "-o", frame});
+            const HostProcessEnd end = Gdb(args, fScratch.path(), w.env);
+            const std::string said = ScratchFolder::Read(fScratch / "gdb.txt");
+            ASSERT_EQ(0, end.code) << said << end.err;
+            const size_t hit = said.find("hit Breakpoint 1");
+            ASSERT_NE(std::string::npos, hit) << said;
+            const std::string line = said.substr(hit, said.find('\n', hit) - hit);
+            EXPECT_NE(std::string::npos, line.find(" from " + fScratch / "dev/plugins/")) << line;
+            EXPECT_EQ(std::string::npos, said.find("/proc/")) << said;
+            EXPECT_EQ(std::string::npos, said.find("Temporarily disabling")) << said;
+            EXPECT_EQ(std::string::npos, said.find("received signal")) << said;
+            EXPECT_NE(std::string::npos, said.find("exited normally")) << said;
+            EXPECT_EQ(ScratchFolder::Read(reference), ScratchFolder::Read(frame));
+        }
+}
+
+// A developer's memcheck run of a render in a test script, children traced:
+// by the start and by the program itself, valgrind reports nothing (glibc's
+// freeing at exit, which valgrind asks for, included), and the render ends
+// with the build's frame.
+TEST_F(Debugger, MemcheckOfARenderReportsNoError) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "valgrind runs no program built with a sanitizer";
+#endif
+    const char kValgrind[] = "/usr/bin/valgrind";
+    if (access(kValgrind, X_OK) != 0)
+        GTEST_SKIP() << "no " << kValgrind << " on this machine (./build.sh installs it)";
+    const std::string reference = RenderReference();
+    for (const char* program : {"bin/zkt-host", "lib/zkt/zkt-host.bin"}) {
+        SCOPED_TRACE(program);
+        const std::string frame = fScratch / "v.png";
+        fs::remove(frame);
+        std::vector<std::string> args = {
+            "-s", "KILL", "120", kValgrind, "-q", "--trace-children=yes", "--error-exitcode=9"};
+        std::vector<std::string> render = Render(frame);
+        render.front() = fPrefix + "/" + program;
+        args.insert(args.end(), render.begin(), render.end());
+        const HostProcessEnd end = RunHostProcess("/usr/bin/timeout", args, Environment(),
+                                                  fScratch / "out.txt", fScratch / "err.txt");
+        EXPECT_EQ(0, end.code) << end.err;
+        EXPECT_EQ(std::string::npos, end.err.find("==")) << end.err;
         EXPECT_EQ(ScratchFolder::Read(reference), ScratchFolder::Read(frame));
     }
 }

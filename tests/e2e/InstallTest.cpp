@@ -2258,3 +2258,174 @@ TEST(Install, VersionChecksTheFolderEveryCommandUsesAndTakesNothingElse) {
 }
 
 } // namespace
+
+// A start run by a relative path from a tool's subprocess, cron or a farm
+// daemon, with PWD unset or naming another folder: it hands the program
+// the files it checked as it does by a whole path. Its platform library
+// written anew under its name and cut short once the start has opened it,
+// as `tar x` leaves it for a moment, the render maps the file checked and
+// ends with the build's frame.
+TEST(Install, ARelativeStartWithoutItsPwdRunsOnTheFilesItChecked) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    const std::string in = InputImage(scratch);
+    const std::string reference = scratch / "reference.png";
+    ASSERT_EQ(0, RunInstalled(scratch, prefix + "/bin/zkt-host",
+                              {"render", "ZKT Tritone", "--bpc", "8", "-i", in, "-o", reference})
+                     .code);
+    const std::string whole = ScratchFolder::Read(prefix + "/lib/zkt/libzktport.so");
+    int n = 0;
+    for (const char* pwd : {"", "PWD=/", "PWD=/tmp"})
+        for (const char* start : {"bin/zkt-host", "./bin/../bin/zkt-host"}) {
+            const std::string copy = NextCopy(scratch, prefix, n);
+            const std::string relative = fs::path(copy).filename().string() + "/" + start;
+            SCOPED_TRACE(relative + (*pwd ? std::string(" with ") + pwd : " without PWD"));
+            HeldWrite held("libzktport.so", scratch / "hold", "ZKT_TEST_HOLD_OPENED");
+            const std::string frame = scratch / ("frame" + std::to_string(n) + ".png");
+            std::vector<std::string> env = {held.Env(), "ZKT_HOME=" + (scratch / "home")};
+            if (*pwd)
+                env.push_back(pwd);
+            const pid_t child =
+                StartHostProcess("/usr/bin/env",
+                                 {"-C", scratch.path(), relative, "render", "ZKT Tritone", "--bpc",
+                                  "8", "-i", in, "-o", frame},
+                                 env, scratch / "out.txt", scratch / "err.txt");
+            ASSERT_TRUE(held.WaitHeld(child)) << ScratchFolder::Read(scratch / "err.txt");
+            const std::string library = copy + "/lib/zkt/libzktport.so";
+            ASSERT_EQ(0, unlink(library.c_str()));
+            std::ofstream(library, std::ios::binary)
+                .write(whole.data(), std::streamsize(whole.size() / 2));
+            held.Release();
+            const HostProcessEnd end = FinishHostProcess(child, scratch / "err.txt");
+            EXPECT_EQ(0, end.signal) << end.err;
+            EXPECT_EQ(0, end.code) << end.err;
+            EXPECT_EQ("", end.err);
+            EXPECT_EQ(ScratchFolder::Read(reference), ScratchFolder::Read(frame));
+        }
+}
+
+// An admin's clean reinstall of a settled install (rm -rf, then tar x)
+// while a render starts: the twin's engine is taken away as the plug-in
+// loads, and once the render has found it missing the folders it lay in go
+// whole. The folder the engine was looked for in is gone, and the nearest
+// one still there was written just now: an update's, refused in its words,
+// exit 1, no frame; never the 16-bit code's frames with exit 0.
+TEST(Install, ATwinsEngineAndItsFoldersRemovedAsARenderLooksAreAnUpdates) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    const std::string in = InputImage(scratch);
+    int n = 0;
+    for (const char* removed : {"lib/zkt", "lib", ""}) {
+        SCOPED_TRACE(std::string("removed: ") + (*removed ? removed : "the whole install"));
+        const std::string copy = NextCopy(scratch, prefix, n);
+        SettleFiles(copy);
+        HeldWrite opened("ZKT Tritone.aex", scratch / "opened", "ZKT_TEST_HOLD_OPENED");
+        HeldWrite missing("libzkt3engine8.so", scratch / "missing", "ZKT_TEST_HOLD_MISSING");
+        const std::string frame = scratch / ("frame" + std::to_string(n) + ".png");
+        const pid_t child = StartHostProcess(
+            copy + "/bin/zkt-host", {"render", "ZKT Tritone", "--bpc", "8", "-i", in, "-o", frame},
+            {opened.Env(), missing.Env(), "ZKT_HOME=" + (scratch / "home")}, scratch / "out.txt",
+            scratch / "err.txt");
+        ASSERT_TRUE(opened.WaitHeld(child)) << ScratchFolder::Read(scratch / "err.txt");
+        ASSERT_EQ(0, unlink((copy + "/lib/zkt/libzkt3engine8.so").c_str()));
+        opened.Release();
+        ASSERT_TRUE(missing.WaitHeld(child)) << ScratchFolder::Read(scratch / "err.txt");
+        fs::remove_all(copy + "/" + removed);
+        missing.Release();
+        const HostProcessEnd end = FinishHostProcess(child, scratch / "err.txt");
+        EXPECT_EQ(0, end.signal) << end.err;
+        EXPECT_EQ(1, end.code) << end.err;
+        EXPECT_EQ("zkt-host: frame 0: ZKT Tritone.ab8 needs libzkt3engine8.so, which is missing "
+                  "from " +
+                      copy + "/lib/zkt: an update may be running: run again once it has ended\n",
+                  end.err);
+        EXPECT_FALSE(fs::exists(frame));
+    }
+}
+
+// Another library copied where the loader's audit library lies (one of the
+// install's own, or glibc's tracer) would run in every command: refused
+// as a file of another build is, under a render and --version alike,
+// naming the file, what it is and its folder; exit 1, no frame.
+TEST(Install, AnotherLibraryInTheAuditLibrarysPlaceIsRefusedInWords) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    const std::string in = InputImage(scratch);
+    const std::string zkt = prefix + "/lib/zkt/";
+    struct Case {
+        std::string name, bytes, words;
+    };
+    std::vector<Case> cases = {
+        {"the platform library", ScratchFolder::Read(zkt + "libzktport.so"),
+         "is another library (libzktport.so)"},
+        {"an engine", ScratchFolder::Read(zkt + "libzkt3engine8.so"),
+         "is another library (libzkt3engine8.so)"},
+        {"the audit library of a build before build identities",
+         WithoutIdentity(ScratchFolder::Read(zkt + "libzktaudit.so")),
+         "bears no build identity, unlike zkt-host.bin"},
+    };
+    for (const char* tracer : {"/usr/lib/x86_64-linux-gnu/audit/sotruss-lib.so",
+                               "/usr/lib/aarch64-linux-gnu/audit/sotruss-lib.so"})
+        if (fs::exists(tracer))
+            cases.push_back({"glibc's sotruss", ScratchFolder::Read(tracer),
+                             "bears no build identity, unlike zkt-host.bin"});
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string copy = NextCopy(scratch, prefix, n);
+        const std::string audit = copy + "/lib/zkt/libzktaudit.so";
+        ASSERT_EQ(0, unlink(audit.c_str()));
+        std::ofstream(audit, std::ios::binary)
+            .write(c.bytes.data(), std::streamsize(c.bytes.size()));
+        SettleFiles(copy);
+        const std::string frame = scratch / ("frame" + std::to_string(n) + ".png");
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"render", "ZKT Tritone", "--bpc", "8", "-i", in, "-o",
+                                       frame},
+              std::vector<std::string>{"--version"}}) {
+            SCOPED_TRACE(command[0]);
+            const HostProcessEnd end = RunInstalled(scratch, copy + "/bin/zkt-host", command);
+            EXPECT_EQ(1, end.code) << end.err;
+            EXPECT_EQ("zkt-host: libzktaudit.so " + c.words + " (in " + copy + "/lib/zkt)" +
+                          kUpdate + "\n",
+                      end.err);
+            EXPECT_EQ("", ScratchFolder::Read(scratch / "out.txt"));
+            EXPECT_FALSE(fs::exists(frame));
+        }
+    }
+}
+
+// The program's own plug-in folder removed whole as the program starts (a
+// reinstall's rm -rf before its tar x): an update's, exit 1, in its words,
+// under a render and list alike; no frame.
+TEST(Install, ThePluginFolderRemovedAsTheProgramStartsIsAnUpdates) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    const std::string in = InputImage(scratch);
+    const std::string frame = scratch / "frame.png";
+    int n = 0;
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"render", "ZKT Tritone", "--bpc", "8", "-i", in, "-o", frame},
+          std::vector<std::string>{"list"}}) {
+        SCOPED_TRACE(command[0]);
+        const std::string copy = NextCopy(scratch, prefix, n);
+        SettleFiles(copy);
+        HeldWrite held("zkt-host.bin", scratch / "hold", "ZKT_TEST_HOLD_OPENED");
+        const pid_t child = StartHostProcess(copy + "/bin/zkt-host", command,
+                                             {held.Env(), "ZKT_HOME=" + (scratch / "home")},
+                                             scratch / "out.txt", scratch / "err.txt");
+        ASSERT_TRUE(held.WaitHeld(child)) << ScratchFolder::Read(scratch / "err.txt");
+        fs::remove_all(copy + "/lib/zkt");
+        held.Release();
+        const HostProcessEnd end = FinishHostProcess(child, scratch / "err.txt");
+        EXPECT_EQ(1, end.code) << end.err;
+        EXPECT_EQ("zkt-host: no plug-in folder " + copy +
+                      "/lib/zkt: an update may be running: run again once it has ended\n",
+                  end.err);
+        EXPECT_FALSE(fs::exists(frame));
+    }
+}

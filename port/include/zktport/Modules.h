@@ -143,6 +143,12 @@ size_t zkt_held_path(const char* path, size_t bytes, char* out, size_t size);
 // does.
 size_t zkt_moved_link_advice(const char* folder, char* out, size_t size);
 
+// What the words of a folder found gone end with: that an update may be
+// running where the nearest folder above it still there was written
+// within the last 5 seconds, as a reinstall's rm -rf leaves it; empty
+// else. Answers and copies as zkt_module_file_problem does.
+size_t zkt_removed_folder_advice(const char* folder, char* out, size_t size);
+
 // Loads the module file (RTLD_NOW | RTLD_LOCAL) unless
 // zkt_module_file_problem refuses it, and answers the loader's handle, for
 // dlsym and dlclose; null when it fails, zkt_module_load_problem then says
