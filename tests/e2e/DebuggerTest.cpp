@@ -46,6 +46,18 @@ void ExpectEachByItsFile(const std::string& listed, const std::string& zkt,
     EXPECT_EQ(std::string::npos, listed.find("Could not load shared library symbols")) << listed;
 }
 
+// What gdb said of a render let go after its breakpoint: no object seemed
+// unloaded, by a descriptor's name or otherwise, no signal stopped it, and
+// it ended with the build's frame.
+void ExpectTheRenderWentOn(const std::string& said, const std::string& reference,
+                           const std::string& frame) {
+    EXPECT_EQ(std::string::npos, said.find("/proc/")) << said;
+    EXPECT_EQ(std::string::npos, said.find("Temporarily disabling")) << said;
+    EXPECT_EQ(std::string::npos, said.find("received signal")) << said;
+    EXPECT_NE(std::string::npos, said.find("exited normally")) << said;
+    EXPECT_EQ(ScratchFolder::Read(reference), ScratchFolder::Read(frame));
+}
+
 class Debugger : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -199,11 +211,7 @@ TEST_F(Debugger, ABreakpointInACheckedObjectIsHitAndTheRenderGoesOnToItsFrame) {
         EXPECT_NE(std::string::npos, hit) << said;
         EXPECT_LT(hit, said.find("Inferior unloaded")) << said;
         EXPECT_EQ(std::string::npos, said.find("Inferior loaded")) << said;
-        EXPECT_EQ(std::string::npos, said.find("/proc/")) << said;
-        EXPECT_EQ(std::string::npos, said.find("Temporarily disabling")) << said;
-        EXPECT_EQ(std::string::npos, said.find("received signal")) << said;
-        EXPECT_NE(std::string::npos, said.find("exited normally")) << said;
-        EXPECT_EQ(ScratchFolder::Read(reference), ScratchFolder::Read(frame));
+        ExpectTheRenderWentOn(said, reference, frame);
     }
 }
 
@@ -252,11 +260,7 @@ TEST_F(Debugger, ARelativePluginFolderIsDebuggedAsTheInstallsOwn) {
             ASSERT_NE(std::string::npos, hit) << said;
             const std::string line = said.substr(hit, said.find('\n', hit) - hit);
             EXPECT_NE(std::string::npos, line.find(" from " + fScratch / "dev/plugins/")) << line;
-            EXPECT_EQ(std::string::npos, said.find("/proc/")) << said;
-            EXPECT_EQ(std::string::npos, said.find("Temporarily disabling")) << said;
-            EXPECT_EQ(std::string::npos, said.find("received signal")) << said;
-            EXPECT_NE(std::string::npos, said.find("exited normally")) << said;
-            EXPECT_EQ(ScratchFolder::Read(reference), ScratchFolder::Read(frame));
+            ExpectTheRenderWentOn(said, reference, frame);
         }
 }
 
