@@ -54,7 +54,9 @@ constexpr int kWriteMomentMs = 20;
 void WaitAMoment();
 
 // Whether the file at path, its folder or a folder below that (the twins'
-// below the plug-ins') was written within kRecentWriteSeconds of now.
+// below the plug-ins') was written within kRecentWriteSeconds of now; where
+// its folder is gone from a folder the command took files from (OneFolder),
+// the nearest folder above it that is there, as a reinstall removes them.
 bool WrittenLately(const std::string& path);
 
 // Whether the folder, a folder below it (the twins' below the plug-ins')
