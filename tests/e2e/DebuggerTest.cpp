@@ -247,6 +247,7 @@ TEST_F(Debugger, ARelativePluginFolderIsDebuggedAsTheInstallsOwn) {
             std::vector<std::string> args = {"-ex",    "set breakpoint pending on",
                                              "-ex",    "break " + std::string(where),
                                              "-ex",    "run",
+                                             "-ex",    "info symbol $pc",
                                              "-ex",    "delete",
                                              "-ex",    "continue",
                                              "--args", fPrefix + "/bin/zkt-host"};
@@ -256,10 +257,12 @@ TEST_F(Debugger, ARelativePluginFolderIsDebuggedAsTheInstallsOwn) {
             const HostProcessEnd end = Gdb(args, fScratch.path(), w.env);
             const std::string said = ScratchFolder::Read(fScratch / "gdb.txt");
             ASSERT_EQ(0, end.code) << said << end.err;
-            const size_t hit = said.find("hit Breakpoint 1");
-            ASSERT_NE(std::string::npos, hit) << said;
-            const std::string line = said.substr(hit, said.find('\n', hit) - hit);
-            EXPECT_NE(std::string::npos, line.find(" from " + fScratch / "dev/plugins/")) << line;
+            ASSERT_NE(std::string::npos, said.find("hit Breakpoint 1")) << said;
+            // The object the breakpoint lies in, by its whole path.
+            const size_t in = said.find(" in section ");
+            ASSERT_NE(std::string::npos, in) << said;
+            const std::string line = said.substr(in, said.find('\n', in) - in);
+            EXPECT_NE(std::string::npos, line.find(" of " + fScratch / "dev/plugins/")) << line;
             ExpectTheRenderWentOn(said, reference, frame);
         }
 }
