@@ -295,19 +295,10 @@ int main(int, char** argv) {
         return 1;
     }
     // Each checked library goes from its open file, or the program is not
-    // run: left to the loader's search, it would map whatever file the name
-    // leads to by then.
+    // run; the audit library names them as the loader maps them.
     std::vector<std::pair<int, std::string>> loads;
-    for (size_t i = 0; i < load.size(); ++i) {
-        if (!zktport::LoadableByDescriptor(fds[i], load[i])) {
-            Tell(load[i].substr(load[i].rfind('/') + 1) + " gives itself another name (in " +
-                 zktport::ShownFolder(zktport::FolderOfFile(load[i])) + ")" +
-                 zktport::AnotherBuildAdvice({load[i]}));
-            return 1;
-        }
+    for (size_t i = 0; i < load.size(); ++i)
         loads.emplace_back(fds[i], load[i]);
-    }
-    // The audit library names them as the loader maps them.
     if (const std::string why = zktport::HandOnLoads(loads, fds[load.size()], files[load.size()]);
         !why.empty()) {
         Tell("cannot run " ZKT_HOST_PROGRAM " on the files checked: " + why);

@@ -102,9 +102,8 @@ bool WrittenLately(const std::string& path) {
     struct stat st;
     const std::string folder = FolderOfFile(path);
     return (stat(path.c_str(), &st) == 0 && Lately(st, now)) ||
-           (stat(folder.c_str(), &st) == 0 || InAFolderTakenFrom(folder)
-                ? NearestFolderWrittenLately(folder, now)
-                : false);
+           ((stat(folder.c_str(), &st) == 0 || InAFolderTakenFrom(folder)) &&
+            NearestFolderWrittenLately(folder, now));
 }
 
 bool FoldersWrittenLately(const std::string& folder) {
@@ -507,7 +506,7 @@ std::string OneFolder(const std::string& folder) {
     // No link on the way of a whole path: the folder as given. A relative
     // one is made whole from the real working folder (a PWD may be stale),
     // as the loader and debuggers take names, and told as given.
-    const bool asGiven = given[0] == '/' && given == real;
+    const bool asGiven = given == real;
     Resolved().push_back({given, asGiven ? std::string() : std::string(real)});
     return asGiven ? folder : real;
 }
@@ -731,11 +730,10 @@ void RunUnderAudit(char** argv, const std::string& library) {
         return;
     std::vector<std::pair<int, std::string>> loads;
     for (size_t i = 0; i < load.size(); ++i)
-        if (LoadableByDescriptor(fds[i], load[i]))
-            loads.emplace_back(fds[i], load[i]);
+        loads.emplace_back(fds[i], load[i]);
     const std::string preload = WasText(kPreload), audits = WasText(kAudit);
     // The same program, the same process: only a failing exec comes back.
-    if (loads.size() == load.size() && HandOnLoads(loads, fds.back(), file).empty())
+    if (HandOnLoads(loads, fds.back(), file).empty())
         execv("/proc/self/exe", argv);
     TakeBack(kPreload, preload);
     TakeBack(kAudit, audits);
@@ -755,12 +753,16 @@ std::string HandOnLoads(const std::vector<std::pair<int, std::string>>& loads, i
     std::string preload = was ? was : "";
     if (const std::string first = SanitizerRuntime(); !first.empty())
         preload = first + (preload.empty() ? "" : ":") + preload;
-    // One line a library.
+    // One line a library; one the loader would not take for the name
+    // modules need it by (it names itself otherwise) is never left to its
+    // search, which would map whatever file the name leads to by then.
     char loaderName[audit::kNameBytes], named[audit::kNameBytes];
     for (const auto& [fd, path] : loads) {
+        const std::string name = path.substr(path.rfind('/') + 1);
         if (path.find('\n') != std::string::npos || !NamesFor(fd, path, loaderName, named))
-            return "the path of " + path.substr(path.rfind('/') + 1) +
-                   " is no whole path the loader takes";
+            return "the path of " + name + " is no whole path the loader takes";
+        if (!LoadableByDescriptor(fd, path))
+            return name + " gives itself another name (in " + ShownFolder(FolderOfFile(path)) + ")";
         told += "\n" + std::to_string(fd) + " " + path;
         preload += (preload.empty() ? "" : ":") + std::string(loaderName);
     }

@@ -180,7 +180,8 @@ bool LinkOnTheWayWrittenLately(const std::string& folder);
 // the user's own; none under valgrind, which takes the loader's memory of
 // any audit namespace for the program's), and both are told to the
 // program and the audit library in the environment. Empty where all is
-// handed on; else why not, with nothing set.
+// handed on; else why not (a library that names itself otherwise too),
+// with nothing set.
 std::string HandOnLoads(const std::vector<std::pair<int, std::string>>& loads, int auditFd = -1,
                         const std::string& auditPath = std::string());
 
