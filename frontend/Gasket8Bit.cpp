@@ -16,6 +16,7 @@
 
 #include "zktport/LastError.h"
 #include "zktport/Modules.h"
+#include "zktport/TakenWords.h"
 
 #include <algorithm>
 #include <cstring>
@@ -91,17 +92,9 @@ std::string LoadRefusal() {
     return words;
 }
 
-// The words the file gives at one look (each look checks it again, and it
-// may be changing); they may name two folders, whose paths may be long.
-template <class Look> std::string WordsOf(Look look) {
-    std::vector<char> words(16384);
-    look(words.data(), words.size());
-    return words.data();
-}
-
 // Why the module check refuses the file, which was not loaded.
 std::string FileProblem(const std::string& path) {
-    return WordsOf(
+    return zktport::TakenWords(
         [&](char* out, size_t size) { return zkt_module_file_problem(path.c_str(), out, size); });
 }
 
@@ -110,7 +103,7 @@ std::string FileProblem(const std::string& path) {
 // were written lately; empty where it stays missing from settled folders,
 // or out of the plug-in's reach (base empty).
 std::string MissingTwin(const std::string& path, const std::string& base) {
-    return WordsOf([&](char* out, size_t size) {
+    return zktport::TakenWords([&](char* out, size_t size) {
         return zkt_missing_twin_words(path.c_str(), base.c_str(), out, size);
     });
 }
@@ -136,7 +129,7 @@ bool FindTwin(FilterShell* filter, std::string& libraryPath, std::string& looked
     const std::string folder = TwinBaseFolder() + kTwinFolder;
     // Behind a link to a deep folder, by the shorter way the user gave it
     // while that still leads there.
-    lookedFor = WordsOf([&](char* out, size_t size) {
+    lookedFor = zktport::TakenWords([&](char* out, size_t size) {
         const std::string twin = folder + ModuleBaseName() + kTwinExtension;
         return zkt_held_path(twin.c_str(), FileDescriptor::kMaxPathLength, out, size);
     });
@@ -222,7 +215,7 @@ bool Init8BitLibrary(FilterShell* filter) {
         text += "\n\n\"";
         const std::string twin = lookedFor.empty() ? libraryPath : lookedFor;
         // Its folder as the user gave it.
-        text += WordsOf(
+        text += zktport::TakenWords(
             [&](char* out, size_t size) { return zkt_shown_folder(twin.c_str(), out, size); });
         text += "\"\n\n(The plug-in will operate without the optimized code)";
         // Why the module check refused the twin (cut short, no regular file,

@@ -60,8 +60,9 @@ std::vector<std::string> Entries(const std::string& list) {
 }
 
 // The folder of the path this start was run by, when that path leads to
-// its file: a link's own folder (P/bin of P/bin -> ../store/bin-14.0), for
-// a bare name the PATH entry that finds it; empty when none does.
+// its file, as it was given: a link's own folder (P/bin of P/bin ->
+// ../store/bin-14.0), for a bare name the PATH entry that finds it; empty
+// when none does.
 std::string StartedFolder(const char* argv0, const std::string& own) {
     struct stat self, st;
     if (!argv0 || !*argv0 || stat(own.c_str(), &self) != 0)
@@ -69,51 +70,58 @@ std::string StartedFolder(const char* argv0, const std::string& own) {
     const auto leadsHere = [&](const std::string& file) {
         return stat(file.c_str(), &st) == 0 && st.st_dev == self.st_dev && st.st_ino == self.st_ino;
     };
-    // A relative folder from the shell's working folder as it names it
-    // (PWD), which may lie behind a link as well.
-    const auto fromShell = [](const std::string& folder) {
-        struct stat shell, here;
-        const char* pwd = std::getenv("PWD");
-        if (folder[0] == '/' || !pwd || *pwd != '/' || stat(pwd, &shell) != 0 ||
-            stat(".", &here) != 0 || shell.st_dev != here.st_dev || shell.st_ino != here.st_ino)
-            return folder;
-        return std::string(pwd) + "/" + folder;
-    };
     const std::string name = argv0;
     if (name.find('/') != std::string::npos)
-        return leadsHere(name) ? fromShell(zktport::FolderOfFile(name)) : std::string();
+        return leadsHere(name) ? zktport::FolderOfFile(name) : std::string();
     const char* path = std::getenv("PATH");
     for (const std::string& entry : Entries(path ? path : "")) {
         const std::string folder = entry.empty() ? "." : entry;
         if (leadsHere(folder + "/" + name))
-            return fromShell(folder);
+            return folder;
     }
     return std::string();
 }
 
-// The folders the program may lie in, in order, from ZKT_HOST_PROGRAM_FOLDERS
-// (relative to a folder this start lies in): first from the folder it was
-// run by, then from its own file's. Each is the real folder it leads to
-// as the start looks (P/current/lib/zkt's P/versions/14.0/lib/zkt), where
-// every later file of the command is taken from: a link moved meanwhile
-// leaves the command on the build it started on.
-std::vector<std::string> ProgramFolders(const std::vector<std::string>& starts) {
-    std::vector<std::string> folders;
-    for (const std::string& here : starts)
-        for (const std::string& entry : Entries(ZKT_HOST_PROGRAM_FOLDERS)) {
-            const std::string folder = zktport::OneFolder(zktport::ShownFolder(here + "/" + entry));
-            if (std::find(folders.begin(), folders.end(), folder) == folders.end())
-                folders.push_back(folder);
-        }
-    return folders;
+// A relative folder from the shell's working folder as it names it (PWD),
+// which may lie behind a link as well (P/bin of cd P/bin; ./zkt-host): the
+// folders beside it are the link's neighbours. As it is where PWD is stale.
+std::string FromShell(const std::string& folder) {
+    struct stat shell, here;
+    const char* pwd = std::getenv("PWD");
+    if (folder.empty() || folder[0] == '/' || !pwd || *pwd != '/' || stat(pwd, &shell) != 0 ||
+        stat(".", &here) != 0 || shell.st_dev != here.st_dev || shell.st_ino != here.st_ino)
+        return folder;
+    return zktport::NormalFolder(std::string(pwd) + "/" + folder);
 }
 
-// The folders as the words name them.
-std::vector<std::string> Shown(const std::vector<std::string>& folders) {
-    std::vector<std::string> shown;
-    for (const std::string& folder : folders)
-        shown.push_back(zktport::ShownFolder(folder));
-    return shown;
+// A folder the program may lie in: the one every later file of the command
+// is taken from, and the one the words name (as the start was run).
+struct ProgramFolder {
+    std::string folder;
+    std::string shown;
+};
+
+// The folders the program may lie in, in order, from ZKT_HOST_PROGRAM_FOLDERS
+// (relative to a folder this start lies in): first from the folder it was
+// run by, then from its own file's, each once. Each is the real folder it
+// leads to as the start looks (P/current/lib/zkt's P/versions/14.0/lib/zkt),
+// where every later file of the command is taken from: a link moved
+// meanwhile leaves the command on the build it started on.
+std::vector<ProgramFolder> ProgramFolders(const std::vector<std::string>& starts) {
+    std::vector<ProgramFolder> folders;
+    std::vector<std::string> wholes;
+    for (const std::string& here : starts)
+        for (const std::string& entry : Entries(ZKT_HOST_PROGRAM_FOLDERS)) {
+            const std::string shown = zktport::ShownFolder(here + "/" + entry);
+            const std::string folder = zktport::OneFolder(FromShell(shown), shown);
+            // One folder by two ways (relative and whole) is named once.
+            const std::string whole = zktport::NormalFolder(zktport::WholePath(folder));
+            if (std::find(wholes.begin(), wholes.end(), whole) != wholes.end())
+                continue;
+            wholes.push_back(whole);
+            folders.push_back({folder, zktport::ShownFolder(shown)});
+        }
+    return folders;
 }
 
 // The first of files that is there (a link that leads nowhere too); empty
@@ -133,11 +141,11 @@ std::string FirstThere(const std::vector<std::string>& files) {
 // other builds; empty, with the words, when no folder holds one.
 std::string FindProgram(const std::vector<std::string>& starts, std::string& words,
                         std::vector<std::string>& others) {
-    const std::vector<std::string> folders = ProgramFolders(starts);
+    const std::vector<ProgramFolder> folders = ProgramFolders(starts);
     const std::string ours = zktport::OwnBuildIdentity();
     std::string first;
     std::vector<std::string> there;
-    for (const std::string& folder : folders) {
+    for (const auto& [folder, shown] : folders) {
         const std::string file = folder + "/" ZKT_HOST_PROGRAM;
         struct stat st;
         // One this user may not reach is there for the check to say so.
@@ -151,24 +159,26 @@ std::string FindProgram(const std::vector<std::string>& starts, std::string& wor
             if (first.empty())
                 first = file;
             if (!build.empty())
-                others.push_back(folder);
+                others.push_back(shown);
             continue;
         }
         if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            there.push_back(folder);
+            there.push_back(shown);
     }
     if (!first.empty())
         return first;
     // Named missing from the folders that are there; from each when none is.
     // The start alone may lie where no install is: not said to be left so
     // by an update.
-    const std::vector<std::string>& named = there.empty() ? folders : there;
-    std::vector<std::string> lookedAt;
-    for (const std::string& folder : folders)
+    std::vector<std::string> lookedAt, all;
+    for (const auto& [folder, shown] : folders) {
         lookedAt.push_back(folder + "/" ZKT_HOST_PROGRAM);
+        all.push_back(shown);
+    }
     words = ZKT_HOST_PROGRAM " " +
             zktport::MissingWords([&lookedAt] { return FirstThere(lookedAt); }, lookedAt,
-                                  " from " + zktport::JoinedWords(Shown(named)), false);
+                                  " from " + zktport::JoinedWords(there.empty() ? all : there),
+                                  false);
     return std::string();
 }
 
@@ -271,7 +281,7 @@ int main(int, char** argv) {
     if (problem.empty() && check.build != ours) {
         const std::string start = zktport::ShownFolder(starts[0]);
         problem = "zkt-host is of another build than " ZKT_HOST_PROGRAM +
-                  (others.size() > 1 ? " in each of " + zktport::JoinedWords(Shown(others)) +
+                  (others.size() > 1 ? " in each of " + zktport::JoinedWords(others) +
                                            " (zkt-host in " + start + ")"
                                      : " (in " + start + ")") +
                   AdviceBesideTheStart(own, {own, program});

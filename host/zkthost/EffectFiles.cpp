@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 
 namespace zkthost {
 
@@ -147,6 +148,15 @@ std::string RemovedFolderAdvice(const std::string& folder) {
     return advice;
 }
 
+// What the words of a folder that lacks what it should hold end with: an
+// update's where it or a folder below it was written lately (a reinstall's
+// tar x has made it and not yet filled it).
+std::string WrittenFolderAdvice(const std::string& folder) {
+    char advice[128] = {};
+    zkt_written_folder_advice(folder.c_str(), advice, sizeof advice);
+    return advice;
+}
+
 } // namespace
 
 bool IsPluginFolder(const std::string& folder, std::ostream& err) {
@@ -191,7 +201,7 @@ std::optional<std::vector<std::string>> CheckedPluginFiles(const std::string& fo
                   " lies on a file system mounted noexec, from which no plug-in can be loaded";
     std::vector<std::string> files = ListPluginFiles(folder);
     if (problem.empty() && files.empty())
-        problem = NoPluginIn(folder);
+        problem = NoPluginIn(folder) + WrittenFolderAdvice(folder);
     if (problem.empty())
         return files;
     err << "zkt-host: " << zktport::ShownText(problem) << "\n";
@@ -285,6 +295,7 @@ std::string BuildFileNamed(const std::string& effect, const std::string& folder)
 
 std::vector<std::string> MissingBuildFiles(const std::string& folder) {
     std::vector<std::string> missing;
+    std::optional<std::string> advice;
     for (const std::string& listed : BuildFiles()) {
         const fs::path file = fs::path(folder) / listed;
         if (!IsMissing(file))
@@ -294,7 +305,10 @@ std::vector<std::string> MissingBuildFiles(const std::string& folder) {
             fs::exists(
                 fs::symlink_status(fs::path(folder) / (file.stem().string() + ".aex"), error)))
             continue;
-        missing.push_back(MissingWords(file));
+        // Amid an update each is told as its: looked at once for them all.
+        if (!advice)
+            advice = WrittenFolderAdvice(folder);
+        missing.push_back(MissingWords(file) + *advice);
     }
     return missing;
 }
@@ -314,9 +328,12 @@ int NoEffect(const std::string& effect, const std::string& folder, std::ostream&
     }
     const std::vector<std::string> files = ListPluginFiles(folder);
     if (files.empty()) {
+        // Made again by a reinstall and not yet filled: refused as an
+        // update's refusals are, not as the user's mistake.
+        const std::string advice = WrittenFolderAdvice(folder);
         err << "zkt-host: no effect " << effect << " in " << zktport::ShownText(folder)
-            << kHoldsNoPlugin << "\n";
-        return 2;
+            << kHoldsNoPlugin << advice << "\n";
+        return advice.empty() ? 2 : 1;
     }
     // A file of the build the name names is no usage error: an update is
     // writing it, took it away or was cut short (one that came back since

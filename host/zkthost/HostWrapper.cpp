@@ -3,6 +3,7 @@
 #include "PluginModule.h"
 
 #include "zktport/Modules.h"
+#include "zktport/TakenWords.h"
 
 #include <dlfcn.h>
 #include <optional>
@@ -36,11 +37,9 @@ std::vector<AppliedEngine>& AppliedEngines() {
 // check finds it (LD_LIBRARY_PATH's, else the one beside it), where a twin
 // the plug-in loads later takes it too; empty when there is none.
 std::string EngineFile(const std::string& pluginPath, const char* engine) {
-    const size_t size = zkt_module_library_file(pluginPath.c_str(), engine, nullptr, 0);
-    std::string file(size, '\0');
-    if (size)
-        zkt_module_library_file(pluginPath.c_str(), engine, file.data(), size + 1);
-    return file;
+    return zktport::TakenWords([&](char* out, size_t size) {
+        return zkt_module_library_file(pluginPath.c_str(), engine, out, size);
+    });
 }
 
 } // namespace

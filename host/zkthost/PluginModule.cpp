@@ -2,6 +2,7 @@
 
 #include "zktport/Modules.h"
 #include "zktport/Resources.h"
+#include "zktport/TakenWords.h"
 
 #include <algorithm>
 #include <dlfcn.h>
@@ -55,11 +56,10 @@ namespace fs = std::filesystem;
 
 std::optional<std::string> Words(size_t (*problem)(const char*, char*, size_t),
                                  const std::string& path) {
-    const size_t size = problem(path.c_str(), nullptr, 0);
-    if (size == 0)
+    std::string words = zktport::TakenWords(
+        [&](char* out, size_t size) { return problem(path.c_str(), out, size); });
+    if (words.empty())
         return std::nullopt;
-    std::string words(size, '\0');
-    problem(path.c_str(), words.data(), size + 1);
     return words;
 }
 
@@ -93,7 +93,8 @@ std::optional<std::string> OfAnotherInstall(const std::string& path,
     if (!words || InProgramFolder(path) || !Words(zkt_module_build_problem, path))
         return words;
     const fs::path file(path);
-    const std::string folder = file.parent_path().lexically_normal().string();
+    // Its ".." steps kept, as the system follows them past a link.
+    const std::string folder = file.parent_path().string();
     const std::string shown = folder.empty() ? std::string(".") : Shown(folder);
     // Given through a link an update moved as the command started, the
     // folder led to the program's build a moment before.
@@ -201,13 +202,15 @@ std::optional<std::string> TwinProblem(const std::string& path, const std::optio
                                      ? (file.has_parent_path() ? file.parent_path().string() : ".")
                                      : libraryFolder;
         const std::string held = twin.string();
-        const size_t size = looked.size() > kPluginPathBytes
-                                ? 0
-                                : zkt_missing_twin_words(held.c_str(), base.c_str(), nullptr, 0);
-        if (size == 0)
+        const std::string missing =
+            looked.size() > kPluginPathBytes
+                ? std::string()
+                : zktport::TakenWords([&](char* out, size_t size) {
+                      return zkt_missing_twin_words(held.c_str(), base.c_str(), out, size);
+                  });
+        if (missing.empty())
             return name + of + " is missing from " + folder + below + after;
-        words = std::string(size, '\0');
-        zkt_missing_twin_words(held.c_str(), base.c_str(), words->data(), size + 1);
+        words = missing;
     }
     // The plug-in holds no longer path: it takes the twin for missing.
     if (!words && looked.size() > kPluginPathBytes)

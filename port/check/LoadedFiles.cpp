@@ -34,7 +34,7 @@ namespace zktport {
 const char* const kUpdateRunningAdvice = ": an update may be running: run again once it has ended";
 
 FileStamp StampOf(const struct stat& st) {
-    return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+    return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
 }
 
 bool StampOf(const std::string& path, FileStamp& stamp) {
@@ -47,19 +47,24 @@ bool StampOf(const std::string& path, FileStamp& stamp) {
 
 namespace {
 
-bool Lately(const struct stat& st, const timespec& now) {
-    return std::llabs(static_cast<long long>(now.tv_sec) - st.st_mtim.tv_sec) < kRecentWriteSeconds;
+bool Lately(const struct stat& st, const timespec& now, Writes writes = Writes::kAny) {
+    const auto near = [&now](const timespec& t) {
+        return std::llabs(static_cast<long long>(now.tv_sec) - t.tv_sec) < kRecentWriteSeconds &&
+               !SettledForTest(t);
+    };
+    return near(st.st_mtim) || (writes == Writes::kAny && near(st.st_ctim));
 }
 
 // Whether the folder, or one of the folders below it down to depth more,
 // was written lately: an update writes an install's folders one after
 // another (the twins' below the plug-ins'), and tar and rsync give each its
 // time from the archive back as they leave it.
-bool FolderWrittenLately(const std::string& folder, const timespec& now, int depth) {
+bool FolderWrittenLately(const std::string& folder, const timespec& now, int depth,
+                         Writes writes) {
     struct stat st;
     if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
-    if (Lately(st, now))
+    if (Lately(st, now, writes))
         return true;
     DIR* dir = depth > 0 ? opendir(folder.c_str()) : nullptr;
     if (!dir)
@@ -69,7 +74,7 @@ bool FolderWrittenLately(const std::string& folder, const timespec& now, int dep
         const std::string name = entry->d_name;
         if (name == "." || name == ".." || (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN))
             continue;
-        if ((lately = FolderWrittenLately(folder + "/" + name, now, depth - 1)))
+        if ((lately = FolderWrittenLately(folder + "/" + name, now, depth - 1, writes)))
             break;
     }
     closedir(dir);
@@ -83,17 +88,27 @@ bool InAFolderTakenFrom(const std::string& folder);
 // Whether the folder or, where it is gone, the nearest folder above it
 // that is there was written lately: removing a folder writes the one it
 // was removed from, and a reinstall removes the install's folders whole.
-bool NearestFolderWrittenLately(const std::string& folder, const timespec& now) {
+// The folder or, where it is gone, the nearest folder above it that is
+// there.
+std::string NearestFolderThere(const std::string& folder) {
     std::string there = folder;
     struct stat st;
     while (stat(there.c_str(), &st) != 0 && FolderOfFile(there) != there)
         there = FolderOfFile(there);
-    return FolderWrittenLately(there, now, 2);
+    return there;
+}
+
+// Whether the folder or, where it is gone, the nearest folder above it
+// that is there was written lately: removing a folder writes the one it
+// was removed from, and a reinstall removes the install's folders whole.
+bool NearestFolderWrittenLately(const std::string& folder, const timespec& now,
+                                Writes writes = Writes::kAny) {
+    return FolderWrittenLately(NearestFolderThere(folder), now, 2, writes);
 }
 
 } // namespace
 
-bool WrittenLately(const std::string& path) {
+bool WrittenLately(const std::string& path, Writes writes) {
     timespec now;
     if (clock_gettime(CLOCK_REALTIME, &now) != 0)
         return false;
@@ -101,9 +116,9 @@ bool WrittenLately(const std::string& path) {
     // it: one that never was tells nothing.
     struct stat st;
     const std::string folder = FolderOfFile(path);
-    return (stat(path.c_str(), &st) == 0 && Lately(st, now)) ||
+    return (stat(path.c_str(), &st) == 0 && Lately(st, now, writes)) ||
            ((stat(folder.c_str(), &st) == 0 || InAFolderTakenFrom(folder)) &&
-            NearestFolderWrittenLately(folder, now));
+            NearestFolderWrittenLately(folder, now, writes));
 }
 
 bool FoldersWrittenLately(const std::string& folder) {
@@ -115,14 +130,24 @@ void WaitAMoment() {
     std::this_thread::sleep_for(std::chrono::milliseconds(kWriteMomentMs));
 }
 
-bool BeingWritten(const std::string& path, const FileStamp& stamp) {
+bool BeingWritten(const std::string& path, const FileStamp& stamp, Writes writes) {
     FileStamp now;
-    if (!StampOf(path, now) || now != stamp || WrittenLately(path))
+    if (!StampOf(path, now) || now != stamp || WrittenLately(path, writes))
         return true;
     // A writer between two writes: a copy writes a library in a few
     // milliseconds.
     WaitAMoment();
     return !StampOf(path, now) || now != stamp;
+}
+
+bool ReachBeingWritten(const std::string& path) {
+    if (WrittenLately(path, Writes::kOfBytes))
+        return true;
+    const std::string folder = NearestFolderThere(FolderOfFile(path));
+    FileStamp before, after;
+    const bool there = StampOf(folder, before);
+    WaitAMoment();
+    return there != StampOf(folder, after) || (there && before != after);
 }
 
 bool UpdateMayBeWriting(const std::vector<std::string>& files) {
@@ -158,8 +183,16 @@ int OpenChecked(const std::string& path, const FileStamp& stamp, OpenFor use) {
                        ? open(path.c_str(), O_PATH | O_CLOEXEC)
                        : zkt_open_regular_file(
                              path.c_str(), O_RDONLY | (use == OpenFor::kLoader ? O_CLOEXEC : 0), 0);
-    if (fd < 0)
+    if (fd < 0) {
+        // It passed its check: closed to this user since, it was written
+        // anew (tar x and install write each file 0600 until it is whole),
+        // or a folder on its way was.
+        FileStamp now;
+        if ((errno == EACCES || errno == EPERM) &&
+            (!StampOf(path, now) || now != stamp || WrittenLately(path)))
+            errno = ESTALE;
         return -1;
+    }
     struct stat st;
     if (fstat(fd, &st) != 0 || StampOf(st) != stamp) {
         close(fd);
@@ -286,10 +319,15 @@ bool LeadsToOwnFile(const std::string& name, int fd) {
            named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
-bool LoadableByDescriptor(int fd, const std::string& path) {
+bool LoadableByDescriptor(int fd, const std::string& path, std::string* unread) {
     ElfNeeds needs;
-    return ReadElfNeeds(LoaderName(fd).c_str(), needs) &&
-           needs.soname == path.substr(path.rfind('/') + 1);
+    errno = 0;
+    if (!ReadElfNeeds(LoaderName(fd).c_str(), needs)) {
+        if (unread && errno != 0)
+            *unread = std::strerror(errno);
+        return false;
+    }
+    return needs.soname == path.substr(path.rfind('/') + 1);
 }
 
 namespace {
@@ -466,9 +504,24 @@ std::string LoadedFileOf(const char* loaderName) {
 namespace {
 
 struct ResolvedFolder {
-    std::string given; // without "." and ".." steps
+    std::string given; // as GivenForm has it
     std::string real;
 };
+
+// A folder as the user gave it, without "." steps, doubled and trailing
+// slashes, which lead nowhere else; its ".." steps kept, which lead from
+// where a link on the way leads, not from the text before them.
+std::string GivenForm(const std::string& folder) {
+    std::string form = folder.size() > 0 && folder[0] == '/' ? "/" : "";
+    for (size_t begin = 0; begin <= folder.size();) {
+        const size_t end = std::min(folder.find('/', begin), folder.size());
+        const std::string step = folder.substr(begin, end - begin);
+        if (!step.empty() && step != ".")
+            form += (form.empty() || form.back() == '/' ? "" : "/") + step;
+        begin = end + 1;
+    }
+    return form.empty() && !folder.empty() ? "." : form;
+}
 
 // The folders a link lay on the way to, and those it did not (taken as
 // given).
@@ -494,14 +547,14 @@ bool InAFolderTakenFrom(const std::string& folder) {
 
 } // namespace
 
-std::string OneFolder(const std::string& folder) {
-    const std::string given = NormalFolder(folder);
+std::string OneFolder(const std::string& folder, const std::string& as) {
+    const std::string given = GivenForm(as.empty() ? folder : as);
     std::lock_guard<std::mutex> hold(gLock);
     for (const ResolvedFolder& f : Resolved())
         if (f.given == given)
             return f.real.empty() ? folder : f.real;
     char real[PATH_MAX];
-    if (given.empty() || !realpath(given.c_str(), real))
+    if (given.empty() || !realpath(GivenForm(folder).c_str(), real))
         return folder;
     // No link on the way of a whole path: the folder as given. A relative
     // one is made whole from the real working folder (a PWD may be stale),
@@ -564,9 +617,9 @@ std::string HeldPath(const std::string& path, size_t bytes) {
 
 bool LinkOnTheWayWrittenLately(const std::string& folder) {
     timespec now;
-    std::error_code error;
-    const std::filesystem::path whole = std::filesystem::absolute(NormalFolder(folder), error);
-    if (error || clock_gettime(CLOCK_REALTIME, &now) != 0)
+    // Its ".." steps kept: each leads from where the link before it leads.
+    const std::filesystem::path whole = WholePath(GivenForm(folder));
+    if (whole.is_relative() || clock_gettime(CLOCK_REALTIME, &now) != 0)
         return false;
     // A link made and moved over the old one (ln -s, then mv -T) bears the
     // time of its making, its folder that of the move.
@@ -761,8 +814,10 @@ std::string HandOnLoads(const std::vector<std::pair<int, std::string>>& loads, i
         const std::string name = path.substr(path.rfind('/') + 1);
         if (path.find('\n') != std::string::npos || !NamesFor(fd, path, loaderName, named))
             return "the path of " + name + " is no whole path the loader takes";
-        if (!LoadableByDescriptor(fd, path))
-            return name + " gives itself another name (in " + ShownFolder(FolderOfFile(path)) + ")";
+        const std::string in = " (in " + ShownFolder(FolderOfFile(path)) + ")";
+        if (std::string unread; !LoadableByDescriptor(fd, path, &unread))
+            return name + (unread.empty() ? " gives itself another name" + in
+                                          : " cannot be opened" + in + ": " + unread);
         told += "\n" + std::to_string(fd) + " " + path;
         preload += (preload.empty() ? "" : ":") + std::string(loaderName);
     }
@@ -807,7 +862,7 @@ void AdoptHandedOnLoads() {
             struct stat st;
             if (!given.empty() && !real.empty() && real[0] == '/' && NormalFolder(real) == real &&
                 stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-                Resolved().push_back({NormalFolder(given), real});
+                Resolved().push_back({GivenForm(given), real});
             begin = end + 1;
         }
     }

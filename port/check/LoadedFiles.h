@@ -21,15 +21,19 @@ struct link_map;
 
 namespace zktport {
 
-// Whether a file is as it was when looked at before.
+// Whether a file is as it was when looked at before: its bytes (changed)
+// and its mode, owner and links (statusChanged, which no tool sets back).
 struct FileStamp {
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
     timespec changed = {};
+    timespec statusChanged = {};
     bool operator==(const FileStamp& o) const {
         return device == o.device && inode == o.inode && size == o.size &&
-               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec &&
+               statusChanged.tv_sec == o.statusChanged.tv_sec &&
+               statusChanged.tv_nsec == o.statusChanged.tv_nsec;
     }
     bool operator!=(const FileStamp& o) const { return !(*this == o); }
 };
@@ -53,11 +57,19 @@ constexpr int kWriteMomentMs = 20;
 // Waits the moment a writer takes between two of its writes.
 void WaitAMoment();
 
+// Which of a file's times tell a write. Its change time, which every write
+// sets and no tool sets back (rsync -a, tar x, cpio -m and unzip give the
+// files and folders they make the source's old modification time), tells
+// any; but a file this user may not read was made so by a chmod, which sets
+// it too, and is told by its modification time alone: an update writes a
+// file's bytes 0600, and sets its mode a moment after its times.
+enum class Writes { kAny, kOfBytes };
+
 // Whether the file at path, its folder or a folder below that (the twins'
 // below the plug-ins') was written within kRecentWriteSeconds of now; where
 // its folder is gone from a folder the command took files from (OneFolder),
 // the nearest folder above it that is there, as a reinstall removes them.
-bool WrittenLately(const std::string& path);
+bool WrittenLately(const std::string& path, Writes writes = Writes::kAny);
 
 // Whether the folder, a folder below it (the twins' below the plug-ins')
 // or, where it is gone, the nearest folder above it that is there was
@@ -66,9 +78,15 @@ bool WrittenLately(const std::string& path);
 bool FoldersWrittenLately(const std::string& folder);
 
 // Whether the file at path is being written: it is no longer as stamped,
-// it or its folder was written lately, or it changes within a moment.
-// Asked only of a file refused for what it holds.
-bool BeingWritten(const std::string& path, const FileStamp& stamp);
+// it or its folder was written lately (by writes), or it changes within a
+// moment. Asked only of a file refused for what it holds.
+bool BeingWritten(const std::string& path, const FileStamp& stamp, Writes writes = Writes::kAny);
+
+// Whether a file this user cannot reach (a folder on its way may not be
+// entered) lies where an update is writing: its folder, or the nearest
+// one there, was written lately, or changes within a moment (tar makes
+// each folder 0700 until it has filled it).
+bool ReachBeingWritten(const std::string& path);
 
 // Whether an update may be writing any of files (those a refusal of
 // another build involves): one of them or its folder was written lately,
@@ -128,8 +146,9 @@ int LoaderDescriptor(int fd, const std::string& path, std::string& name);
 
 // Whether the loader takes the library at path, opened as fd and loaded
 // under its name, for the name modules need it by: it names itself by its
-// file's name.
-bool LoadableByDescriptor(int fd, const std::string& path);
+// file's name. Where its headers cannot be read for a reason of the
+// system's (too many open files), false with that reason in unread.
+bool LoadableByDescriptor(int fd, const std::string& path, std::string* unread = nullptr);
 
 // Notes that the object the loader will map under loaderName is the file
 // at path, before the loader runs its start-up code; Settle gives the
@@ -148,8 +167,11 @@ std::string LoadedFileOf(const char* loaderName);
 // the command asks and the same for the rest of it, so that a link moved
 // meanwhile (the versioned folder's) changes nothing for a command that
 // started, and a relative folder is made whole; folder itself where no
-// link does on a whole path, or it leads to none (the check says so).
-std::string OneFolder(const std::string& folder);
+// link does on a whole path, or it leads to none (the check says so). Its
+// ".." steps lead from where a link before them leads, as the system's
+// open takes them. The words name it as given, or as as says where set
+// (the start's folders, made whole from the shell's working folder).
+std::string OneFolder(const std::string& folder, const std::string& as = std::string());
 
 // The path made whole from the real working folder where it is relative
 // (a PWD may be stale): the loader and debuggers take objects by whole

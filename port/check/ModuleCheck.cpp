@@ -60,6 +60,18 @@ bool NotWhole(const std::string& problem) {
 
 const char* const kBeingWritten = "is being written";
 
+// Whether the file, refused as FileProblem's words say, is being written,
+// stamp being how the check first found it where stamped. One this user
+// may not read is told by the writes of its bytes, not of its mode: a
+// settled file an admin closed is said so at once.
+bool WrittenAsRefused(const std::string& path, bool stamped, const FileStamp& stamp,
+                      const std::string& problem) {
+    return stamped && NotWhole(problem) &&
+           BeingWritten(path, stamp,
+                        problem.rfind("cannot be read by", 0) == 0 ? Writes::kOfBytes
+                                                                   : Writes::kAny);
+}
+
 // Stamps the file as the check first looks at it, for the load; false
 // where it cannot be looked at.
 bool Stamped(const std::string& path, const ModuleCheck& check, FileStamp& stamp) {
@@ -370,6 +382,9 @@ std::string BuildProblem(const std::string& path, const ModuleCheck& check,
 
 // ModuleBuildProblem's words for a file whose bytes the check took.
 std::string OwnBuildWords(const char* path, const ModuleCheck& check) {
+    // A file missing bears nothing: its caller says it is missing.
+    if (struct stat st; stat(path, &st) != 0)
+        return std::string();
     std::string build = BuildProblem(
         path, check, [path, &check] { return !check.ownLibrary.empty() || TakesOwnSymbols(path); });
     // Of the build, but another of its libraries copied under the name.
@@ -415,7 +430,8 @@ std::string MissingWords(const std::function<std::string()>& find,
     if (const std::string came = find(); !came.empty())
         return std::string(kBeingWritten) + " (in " + ShownFolder(FolderOfFile(came)) + ")" +
                kUpdateRunningAdvice;
-    const bool lately = std::any_of(lookedAt.begin(), lookedAt.end(), WrittenLately);
+    const bool lately = std::any_of(lookedAt.begin(), lookedAt.end(),
+                                    [](const std::string& file) { return WrittenLately(file); });
     return "is missing" + where +
            (lately    ? kUpdateRunningAdvice
             : install ? kAnotherBuildAdvice
@@ -581,7 +597,7 @@ std::string NeedsProblem(const std::string& path, std::set<std::string>& seen,
         FileStamp stamp;
         const bool stamped = first && Stamped(found.file, check, stamp);
         std::string problem = first ? FileProblem(found.file, CheckedBuild(check)) : std::string();
-        const bool written = stamped && NotWhole(problem) && BeingWritten(found.file, stamp);
+        const bool written = WrittenAsRefused(found.file, stamped, stamp, problem);
         if (written)
             problem = kBeingWritten;
         // Of another build, it is named with its folder whoever checks.
@@ -628,14 +644,17 @@ std::string ModuleProblem(const char* path, std::vector<std::string>& load,
     // Words that name the folder this user may not search say where already.
     if (const std::string problem = FileProblem(path, CheckedBuild(check), check.run);
         !problem.empty()) {
-        if (stamped && NotWhole(problem) && BeingWritten(path, stamp))
+        if (WrittenAsRefused(path, stamped, stamp, problem))
             return BeingWrittenWords(path);
+        // A folder on its way that tar x has made and not yet filled.
+        const bool unreached = problem.rfind("cannot be reached", 0) == 0;
         return file + " " + problem +
-               ((check.nameFolders || Damaged(problem)) &&
-                        problem.rfind("cannot be reached", 0) != 0
+               ((check.nameFolders || Damaged(problem)) && !unreached
                     ? " (in " + ShownFolder(FolderOfFile(path)) + ")"
                     : "") +
-               (Damaged(problem) ? kDamagedAdvice : "");
+               (Damaged(problem)                          ? kDamagedAdvice
+                : unreached && ReachBeingWritten(path) ? kUpdateRunningAdvice
+                                                          : "");
     }
     if (const std::string build = OwnBuildWords(path, check); !build.empty())
         return build;

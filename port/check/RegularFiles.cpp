@@ -2,6 +2,8 @@
 // a regular file: what the module check needs before anything is loaded.
 #include "zktport/FileKinds.h"
 
+#include "ModuleCheck.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -144,7 +146,7 @@ std::string zktport::NoAccessWords(const std::string& path) {
         const std::string folder = path.substr(0, slash);
         if (faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0 && Denied(errno)) {
             const std::string whose = Whose(folder);
-            return "cannot be reached by " + user() + ": the folder " + folder +
+            return "cannot be reached by " + user() + ": the folder " + zktport::ShownFolder(folder) +
                    (whose.empty() ? " is closed to it" : " " + whose);
         }
     }

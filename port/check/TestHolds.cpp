@@ -37,4 +37,14 @@ void HoldForTest(const char* variable, const std::string& file) {
     close(fd);
 }
 
+bool SettledForTest(const timespec& t) {
+    const char* value = std::getenv("ZKT_TEST_SETTLED_AT");
+    if (!value)
+        return false;
+    char* end = nullptr;
+    const long long seconds = std::strtoll(value, &end, 10);
+    const long nanoseconds = end && *end == '.' ? std::strtol(end + 1, nullptr, 10) : 0;
+    return t.tv_sec < seconds || (t.tv_sec == seconds && t.tv_nsec <= nanoseconds);
+}
+
 } // namespace zktport

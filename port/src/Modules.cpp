@@ -325,6 +325,11 @@ extern "C" size_t zkt_removed_folder_advice(const char* folder, char* out, size_
                      out, size);
 }
 
+extern "C" size_t zkt_written_folder_advice(const char* folder, char* out, size_t size) {
+    return CopyWords(folder && *folder && FoldersWrittenLately(folder) ? kUpdateRunningAdvice : "",
+                     out, size);
+}
+
 extern "C" size_t zkt_moved_link_advice(const char* folder, char* out, size_t size) {
     return CopyWords(folder && LinkOnTheWayWrittenLately(folder) ? kUpdateRunningAdvice : "", out,
                      size);

@@ -480,6 +480,7 @@ TEST(CutPlugin, SideFilesAreNoPlugins) {
     // Hidden files alone are no plug-in.
     std::filesystem::remove(folder + "/ZKT Glow.ab8");
     std::filesystem::remove(folder + "/ZKT Grain Pro.aex");
+    SettleFiles(folder);
     const HostProcessEnd none = RunHost(scratch, folder, {"list"});
     EXPECT_EQ(1, none.code);
     EXPECT_EQ("zkt-host: no plug-in in " + folder + ": it holds no .aex or .ab8 file\n", none.err);
@@ -498,6 +499,8 @@ TEST(CutPlugin, ALinkThatLeadsToNoPluginIsNamed) {
     std::filesystem::create_symlink("ZKT Loop.ab8", folder + "/ZKT Loop.ab8");
     const std::string cut = "zkt-host: ZKT Cut.aex is a dangling link to gone/ZKT Cut.aex";
     const std::string loop = "zkt-host: ZKT Loop.ab8 is a loop of links";
+    // Left so a while, not by an update running.
+    SettleFiles(folder);
     const HostProcessEnd list = RunHost(scratch, folder, {"list"});
     EXPECT_EQ(1, list.code);
     EXPECT_EQ(cut + "; it cannot be loaded\n" + loop + "; it cannot be loaded\n", list.err);

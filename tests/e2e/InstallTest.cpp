@@ -264,7 +264,7 @@ TEST(Install, AWholeInstallRendersAsTheBuildFromThePluginFolderBesideIt) {
 // frame is written: the 16-bit code's frames would not be the install's.
 // So does a twin of another build put in place while the plug-in loads,
 // and a twin or its engine taken away then, as `rm -rf` before a `tar x`
-// does: once the folders have settled (their times set back), the 16-bit
+// does: once the folders have settled (an hour on), the 16-bit
 // code renders the 8-bit frames with its warning. Replaced once opened, by
 // a copy cut short as one being written is, the loader maps the file the
 // check read, and the frame is the build's.
@@ -298,15 +298,9 @@ TEST(Install, AFileReplacedUnderItsNameAfterTheCheckIsRefusedOrLoadedAsChecked) 
         {twin, true, "ZKT Tritone.aex", true},
         {twin, true, "ZKT Tritone.aex", false, true},
         {"libzkt3engine8.so", true, "ZKT Tritone.aex", false, true},
+        // The engine the start checked is never gone an hour: its removal
+        // is an update's (above).
         {twin, true, "ZKT Tritone.aex", false, true, true},
-        {"libzkt3engine8.so", true, "ZKT Tritone.aex", false, true, true},
-    };
-    const auto setBack = [](const std::string& folder) {
-        timespec past[2];
-        clock_gettime(CLOCK_REALTIME, &past[0]);
-        past[0].tv_sec -= 3600;
-        past[1] = past[0];
-        ASSERT_EQ(0, utimensat(AT_FDCWD, folder.c_str(), past, 0));
     };
     int n = 0;
     for (const Case& c : cases)
@@ -315,13 +309,17 @@ TEST(Install, AFileReplacedUnderItsNameAfterTheCheckIsRefusedOrLoadedAsChecked) 
             SCOPED_TRACE(c.file + " held at " + (c.held.empty() ? "itself" : c.held) + ", " + hook +
                          (c.removed ? ", removed" : "") + (c.settled ? ", settled" : ""));
             const std::string copy = NextCopy(scratch, prefix, n);
-            if (c.settled)
-                SettleFiles(copy);
             const std::string file = copy + "/lib/zkt/" + c.file;
             const std::string folder = file.substr(0, file.rfind('/'));
             const std::string name = file.substr(file.rfind('/') + 1);
             const std::string whole = ScratchFolder::Read(file);
             ASSERT_FALSE(whole.empty());
+            // Taken away an hour ago: no change time is set back, and the
+            // render runs as an hour on.
+            if (c.settled) {
+                ASSERT_EQ(0, unlink(file.c_str()));
+                SettleFiles(copy);
+            }
             HeldWrite held(c.held.empty() ? name : c.held, scratch / "hold", hook);
             const std::string frame = scratch / ("frame" + std::to_string(n) + ".png");
             words = render;
@@ -330,9 +328,9 @@ TEST(Install, AFileReplacedUnderItsNameAfterTheCheckIsRefusedOrLoadedAsChecked) 
                                                  {held.Env(), "ZKT_HOME=" + (scratch / "home")},
                                                  scratch / "out.txt", scratch / "err.txt");
             ASSERT_TRUE(held.WaitHeld(child)) << ScratchFolder::Read(scratch / "err.txt");
-            ASSERT_EQ(0, unlink(file.c_str()));
-            if (c.settled)
-                setBack(folder);
+            if (!c.settled) {
+                ASSERT_EQ(0, unlink(file.c_str()));
+            }
             const std::string bytes = c.otherBuild ? OfAnotherBuild(whole)
                                       : opened     ? whole.substr(0, whole.size() / 2)
                                                    : whole;
@@ -445,7 +443,9 @@ TEST(Install, ThePluginFolderIsTheProgramsOwnWhateverLeadsToIt) {
                      .code);
     EXPECT_EQ(ScratchFolder::Read(scratch / "built.png"), ScratchFolder::Read(scratch / "v.png"));
 
+    // Empty a while, as a folder the user named by mistake: no reinstall's.
     const std::string empty = scratch / "empty";
+    SettleFiles(empty);
     const std::string none =
         "zkt-host: no plug-in in " + empty + ": it holds no .aex or .ab8 file\n";
     const std::string noEffect =
@@ -1709,6 +1709,8 @@ TEST(Install, TheHealthCheckNamesEachFileOfItsBuildThatIsNotThere) {
         const std::string copy = NextCopy(scratch, prefix, n);
         const std::string folder = copy + "/lib/zkt";
         c.change(folder);
+        // Left so a while: amid an update each is told as its (below).
+        SettleFiles(copy);
         std::string words = c.words == "none" ? MissingBuildFilesWords(whole, folder) : c.words;
         if (const size_t at = words.find("{F}"); at != std::string::npos)
             words.replace(at, 3, folder);
@@ -2215,6 +2217,8 @@ TEST(Install, VersionChecksTheFolderEveryCommandUsesAndTakesNothingElse) {
     CopyInstall(prefix + "/lib/zkt", lacking);
     fs::remove(lacking + "/ZKT Twirl.ab8");
     const std::string gone = scratch / "not-mounted", empty = scratch.MakeFolder("empty");
+    // As they have been a while.
+    SettleFiles(scratch.path());
     const std::string none = "zkt-host: no plug-in folder " + gone + "\n";
     const std::string twirl =
         "zkt-host: ZKT Twirl.ab8, a file of this build, is missing from " + lacking + "\n";

@@ -2,8 +2,10 @@
 // exit, its environment, its stdout into a given file.
 #pragma once
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +34,12 @@ inline pid_t StartHostProcess(const std::string& host, std::vector<std::string> 
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // Files a test settled (SettledFiles.h) are settled for it too.
+    const char* settled = std::getenv("ZKT_TEST_SETTLED_AT");
+    if (settled && std::none_of(env.begin(), env.end(), [](const std::string& e) {
+            return e.rfind("ZKT_TEST_SETTLED_AT=", 0) == 0;
+        }))
+        env.push_back(std::string("ZKT_TEST_SETTLED_AT=") + settled);
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -9,12 +9,17 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 // Sets the times of root and of every file and folder below it (a link's
-// own, not what it leads to) an hour into the past.
+// own, not what it leads to) an hour into the past, and has this process
+// and the commands it starts (HostProcess.h) take every write until now
+// for an hour old (ZKT_TEST_SETTLED_AT): no call sets a change time back.
 inline void SettleFiles(const std::string& root) {
     namespace fs = std::filesystem;
     timespec past[2];
@@ -32,4 +37,15 @@ inline void SettleFiles(const std::string& root) {
     if (error)
         ADD_FAILURE() << "cannot walk " << root << ": " << error.message();
     settle(root);
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const std::string nanoseconds = std::to_string(now.tv_nsec);
+    setenv("ZKT_TEST_SETTLED_AT",
+           (std::to_string(now.tv_sec) + "." + std::string(9 - nanoseconds.size(), '0') +
+            nanoseconds)
+               .c_str(),
+           1);
+    // The files' times come from a coarser clock: a write after this one
+    // bears a later time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }

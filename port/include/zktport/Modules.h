@@ -149,6 +149,13 @@ size_t zkt_moved_link_advice(const char* folder, char* out, size_t size);
 // else. Answers and copies as zkt_module_file_problem does.
 size_t zkt_removed_folder_advice(const char* folder, char* out, size_t size);
 
+// What the words of a folder found holding none of what it should (made
+// again by a reinstall, not yet filled) end with: that an update may be
+// running where it, a folder below it or, gone, the nearest folder above
+// it still there was written within the last 5 seconds; empty else.
+// Answers and copies as zkt_module_file_problem does.
+size_t zkt_written_folder_advice(const char* folder, char* out, size_t size);
+
 // Loads the module file (RTLD_NOW | RTLD_LOCAL) unless
 // zkt_module_file_problem refuses it, and answers the loader's handle, for
 // dlsym and dlclose; null when it fails, zkt_module_load_problem then says
