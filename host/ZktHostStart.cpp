@@ -175,10 +175,10 @@ std::string FindProgram(const std::vector<std::string>& starts, std::string& wor
         lookedAt.push_back(folder + "/" ZKT_HOST_PROGRAM);
         all.push_back(shown);
     }
-    words = ZKT_HOST_PROGRAM " " +
-            zktport::MissingWords([&lookedAt] { return FirstThere(lookedAt); }, lookedAt,
-                                  " from " + zktport::JoinedWords(there.empty() ? all : there),
-                                  false);
+    words =
+        ZKT_HOST_PROGRAM " " +
+        zktport::MissingWords([&lookedAt] { return FirstThere(lookedAt); }, lookedAt,
+                              " from " + zktport::JoinedWords(there.empty() ? all : there), false);
     return std::string();
 }
 

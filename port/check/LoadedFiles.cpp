@@ -59,8 +59,7 @@ bool Lately(const struct stat& st, const timespec& now, Writes writes = Writes::
 // was written lately: an update writes an install's folders one after
 // another (the twins' below the plug-ins'), and tar and rsync give each its
 // time from the archive back as they leave it.
-bool FolderWrittenLately(const std::string& folder, const timespec& now, int depth,
-                         Writes writes) {
+bool FolderWrittenLately(const std::string& folder, const timespec& now, int depth, Writes writes) {
     struct stat st;
     if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;

@@ -652,9 +652,9 @@ std::string ModuleProblem(const char* path, std::vector<std::string>& load,
                ((check.nameFolders || Damaged(problem)) && !unreached
                     ? " (in " + ShownFolder(FolderOfFile(path)) + ")"
                     : "") +
-               (Damaged(problem)                          ? kDamagedAdvice
+               (Damaged(problem)                       ? kDamagedAdvice
                 : unreached && ReachBeingWritten(path) ? kUpdateRunningAdvice
-                                                          : "");
+                                                       : "");
     }
     if (const std::string build = OwnBuildWords(path, check); !build.empty())
         return build;

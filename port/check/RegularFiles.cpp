@@ -146,7 +146,8 @@ std::string zktport::NoAccessWords(const std::string& path) {
         const std::string folder = path.substr(0, slash);
         if (faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0 && Denied(errno)) {
             const std::string whose = Whose(folder);
-            return "cannot be reached by " + user() + ": the folder " + zktport::ShownFolder(folder) +
+            return "cannot be reached by " + user() + ": the folder " +
+                   zktport::ShownFolder(folder) +
                    (whose.empty() ? " is closed to it" : " " + whose);
         }
     }

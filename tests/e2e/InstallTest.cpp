@@ -2433,3 +2433,349 @@ TEST(Install, ThePluginFolderRemovedAsTheProgramStartsIsAnUpdates) {
         EXPECT_FALSE(fs::exists(frame));
     }
 }
+
+namespace {
+
+const std::string kRunning = ": an update may be running: run again once it has ended";
+
+// The modification and access times of path (a link's own) an hour back,
+// as rsync -a, tar x, cpio -m and unzip give a file or folder they make
+// the source's; its change time stays the moment of the call.
+void SourceTimes(const std::string& path) {
+    timespec past[2];
+    clock_gettime(CLOCK_REALTIME, &past[0]);
+    past[0].tv_sec -= 3600;
+    past[1] = past[0];
+    ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), past, AT_SYMLINK_NOFOLLOW)) << path;
+}
+
+// The words with each {F} the folder.
+std::string InFolder(std::string words, const std::string& folder) {
+    for (size_t at; (at = words.find("{F}")) != std::string::npos;)
+        words.replace(at, 3, folder);
+    return words;
+}
+
+// The file written anew under its name, 0600 until it is whole, as tar x
+// and install write it when root runs them.
+void WriteAnew0600(const std::string& file) {
+    const std::string bytes = ScratchFolder::Read(file);
+    ASSERT_EQ(0, unlink(file.c_str()));
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_LE(0, fd);
+    ASSERT_EQ(ssize_t(bytes.size()), write(fd, bytes.data(), bytes.size()));
+    close(fd);
+}
+
+// The command refused in words: exit 1, by no signal, the words alone and
+// no frame written.
+void ExpectRefused(const HostProcessEnd& end, const std::string& words, const std::string& frame) {
+    EXPECT_EQ(0, end.signal) << end.err;
+    EXPECT_EQ(1, end.code) << end.err;
+    EXPECT_EQ(words + "\n", end.err);
+    EXPECT_FALSE(fs::exists(frame));
+}
+
+} // namespace
+
+// An update by a tool that gives what it makes the source's old times
+// (rsync -a makes a folder and sets its time back before it fills it; tar x
+// sets a file's time once written) meets a render of a settled install as
+// the plug-in loads: the render tells the update by the change times no
+// tool sets back, refuses in an update's words, exit 1, and writes no
+// frame; never the 16-bit code's frames with exit 0.
+TEST(Install, AnUpdatesWritesAreToldByTheirChangeTimeWhateverTimesTheyBear) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    const std::string in = InputImage(scratch);
+    const std::string twins = "/lib/zkt/Lib/ZKT3BitDepthSupport";
+    const struct {
+        const char* name;
+        std::function<void(const std::string& copy)> update;
+        std::string words; // {F}: the copy
+    } cases[] = {
+        {"the twins' folders made again, still empty, with the source's times",
+         [&](const std::string& copy) {
+             fs::remove_all(copy + "/lib/zkt/Lib");
+             fs::create_directories(copy + twins);
+             for (const char* folder :
+                  {"/lib/zkt/Lib/ZKT3BitDepthSupport", "/lib/zkt/Lib", "/lib/zkt"})
+                 SourceTimes(copy + folder);
+         },
+         "zkt-host: frame 0: ZKT Tritone.ab8 is missing from {F}" + twins + kRunning},
+        {"the twin written anew, cut short, with the source's time",
+         [&](const std::string& copy) {
+             const std::string twin = copy + twins + "/ZKT Tritone.ab8";
+             const std::string whole = ScratchFolder::Read(twin);
+             ASSERT_EQ(0, unlink(twin.c_str()));
+             std::ofstream(twin, std::ios::binary)
+                 .write(whole.data(), std::streamsize(whole.size() / 2));
+             SourceTimes(twin);
+             SourceTimes(copy + twins);
+         },
+         "zkt-host: frame 0: ZKT Tritone.ab8 is being written (in {F}" + twins + ")" + kRunning},
+        {"the twin's engine taken away, its folder's time set back",
+         [&](const std::string& copy) {
+             ASSERT_EQ(0, unlink((copy + "/lib/zkt/libzkt3engine8.so").c_str()));
+             SourceTimes(copy + "/lib/zkt");
+         },
+         "zkt-host: frame 0: ZKT Tritone.ab8 needs libzkt3engine8.so, which is missing from "
+         "{F}/lib/zkt" +
+             kRunning},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string copy = NextCopy(scratch, prefix, n);
+        SettleFiles(copy);
+        HeldWrite opened("ZKT Tritone.aex", scratch / "opened", "ZKT_TEST_HOLD_OPENED");
+        const std::string frame = scratch / ("frame" + std::to_string(n) + ".png");
+        const pid_t child = StartHostProcess(
+            copy + "/bin/zkt-host", {"render", "ZKT Tritone", "--bpc", "8", "-i", in, "-o", frame},
+            {opened.Env(), "ZKT_HOME=" + (scratch / "home")}, scratch / "out.txt",
+            scratch / "err.txt");
+        ASSERT_TRUE(opened.WaitHeld(child)) << ScratchFolder::Read(scratch / "err.txt");
+        c.update(copy);
+        opened.Release();
+        ExpectRefused(FinishHostProcess(child, scratch / "err.txt"), InFolder(c.words, copy),
+                      frame);
+    }
+}
+
+// tar x and install, run by root, write each file 0600 until it is whole,
+// and tar makes each folder 0700 until it has filled it. A farm's render
+// user meets such a file after the render checked it, or such a folder
+// just made: an update's, exit 1, no frame, for a twin, its engine and the
+// platform library alike, never the 16-bit code's frames. (A file or
+// folder closed to it and settled is told by owner and mode, above.)
+TEST(Install, WhatAnUpdateByRootWritesIsAnUpdatesForTheFarmUser) {
+    ScratchFolder scratch;
+    if (const std::string why = NoOtherUser(scratch); !why.empty())
+        GTEST_SKIP() << why;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    const std::string in = InputImage(scratch);
+    fs::permissions(in, fs::perms(0644));
+    for (const char* folder : {"home", "frames"}) {
+        fs::create_directories(scratch / folder);
+        fs::permissions(scratch / folder, fs::perms::all);
+    }
+    const struct {
+        const char* file;  // in lib/zkt; written anew 0600 once checked
+        std::string words; // {F}: the copy's lib/zkt
+    } cases[] = {
+        {"Lib/ZKT3BitDepthSupport/ZKT Tritone.ab8",
+         "zkt-host: frame 0: ZKT Tritone.ab8 changed as it was being loaded (in "
+         "{F}/Lib/ZKT3BitDepthSupport)" +
+             kRunning},
+        {"libzkt3engine8.so",
+         "zkt-host: frame 0: libzkt3engine8.so changed as it was being loaded (in {F})" + kRunning},
+        {"libzktport.so",
+         "zkt-host: libzktport.so changed as it was being loaded (in {F})" + kRunning},
+        // The plug-in folder made 0700 a moment ago.
+        {"", "zkt-host: zkt-host.bin cannot be reached by this user (nobody): the folder {F} "
+             "belongs to root and its mode is 0700" +
+                 kRunning},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(*c.file ? c.file : "lib/zkt 0700");
+        const std::string copy = NextCopy(scratch, prefix, n);
+        const std::string folder = copy + "/lib/zkt";
+        SettleFiles(copy);
+        const std::string name = fs::path(c.file).filename().string();
+        HeldWrite checked(*c.file ? name : "none", scratch / "checked", "ZKT_TEST_HOLD_CHECKED");
+        fs::permissions(scratch / "checked", fs::perms(0666));
+        // Made 0700 and being filled, as tar x fills it.
+        if (!*c.file) {
+            fs::permissions(folder, fs::perms(0700));
+            std::ofstream(folder + "/filling").close();
+            fs::remove(folder + "/filling");
+        }
+        const std::string frame = scratch / ("frames/frame" + std::to_string(n) + ".png");
+        const pid_t child = StartHostProcess("/usr/bin/setpriv",
+                                             {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                              copy + "/bin/zkt-host", "render", "ZKT Tritone",
+                                              "--bpc", "8", "-i", in, "-o", frame},
+                                             {checked.Env(), "ZKT_HOME=" + (scratch / "home")},
+                                             scratch / "out.txt", scratch / "err.txt");
+        if (*c.file) {
+            ASSERT_TRUE(checked.WaitHeld(child)) << ScratchFolder::Read(scratch / "err.txt");
+            WriteAnew0600(folder + "/" + c.file);
+            checked.Release();
+        }
+        ExpectRefused(FinishHostProcess(child, scratch / "err.txt"), InFolder(c.words, folder),
+                      frame);
+    }
+}
+
+// A plug-in folder that holds no plug-in and was written a moment ago (a
+// reinstall's tar x has made it again and not yet filled it, or its rm
+// -rf emptied it): an update's, exit 1 under every command, not a usage
+// error; settled, the same folder keeps the usage error's words, exit 2.
+TEST(Install, AnEmptyPluginFolderWrittenLatelyIsAnUpdates) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    const std::string in = InputImage(scratch);
+    const std::string frame = scratch / "frame.png";
+    // The program's own, made again empty as a render starts.
+    {
+        const std::string copy = scratch / "remade";
+        CopyInstall(prefix, copy);
+        SettleFiles(copy);
+        HeldWrite opened("zkt-host.bin", scratch / "hold", "ZKT_TEST_HOLD_OPENED");
+        const pid_t child =
+            StartHostProcess(copy + "/bin/zkt-host",
+                             {"render", "ZKT Temporal Blur", "--bpc", "8", "-i", in, "-o", frame},
+                             {opened.Env(), "ZKT_HOME=" + (scratch / "home")}, scratch / "out.txt",
+                             scratch / "err.txt");
+        ASSERT_TRUE(opened.WaitHeld(child)) << ScratchFolder::Read(scratch / "err.txt");
+        fs::remove_all(copy + "/lib/zkt");
+        fs::create_directory(copy + "/lib/zkt");
+        opened.Release();
+        ExpectRefused(FinishHostProcess(child, scratch / "err.txt"),
+                      "zkt-host: no effect ZKT Temporal Blur in " + copy +
+                          "/lib/zkt: it holds no .aex or .ab8 file" + kRunning,
+                      frame);
+    }
+    // One the user names, emptied a moment ago and then settled.
+    const std::string emptied = scratch.MakeFolder("emptied");
+    for (const bool settled : {false, true}) {
+        SCOPED_TRACE(settled ? "settled" : "emptied a moment ago");
+        if (settled) {
+            SettleFiles(emptied);
+        } else {
+            scratch.Write("emptied/ZKT Twirl.aex", "");
+            fs::remove(emptied + "/ZKT Twirl.aex");
+        }
+        const std::string advice = settled ? "" : kRunning;
+        const struct {
+            std::vector<std::string> args;
+            int code;
+            std::string said;
+        } cases[] = {
+            {{"list"}, 1, "zkt-host: no plug-in in " + emptied + ": it holds no .aex or .ab8 file"},
+            {{"--version"},
+             1,
+             "zkt-host: no plug-in in " + emptied + ": it holds no .aex or .ab8 file"},
+            {{"render", "ZKT Twirl", "-i", in, "-o", frame},
+             settled ? 2 : 1,
+             "zkt-host: no effect ZKT Twirl in " + emptied + ": it holds no .aex or .ab8 file"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.args[0]);
+            std::vector<std::string> args = {"--plugins", emptied};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            const HostProcessEnd end = RunInstalled(scratch, prefix + "/bin/zkt-host", args);
+            EXPECT_EQ(c.code, end.code) << end.err;
+            EXPECT_EQ(c.said + advice + "\n", end.err);
+            EXPECT_FALSE(fs::exists(frame));
+        }
+    }
+}
+
+// A relative plug-in folder with `..` after a link (cur -> a/real/x, so
+// cur/../plugins is a/real/plugins) is the folder the system opens, given
+// by --plugins, ZKT_PLUGIN_DIR or as a plug-in's path: its plug-ins render
+// as the build's, not those of the plugins folder beside cur, and the
+// words name it as given.
+TEST(Install, DotDotAfterALinkIsTheFolderTheSystemOpens) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    const std::string in = InputImage(scratch);
+    const std::string reference = scratch / "reference.png";
+    const std::string host = prefix + "/bin/zkt-host";
+    ASSERT_EQ(0, RunInstalled(scratch, host,
+                              {"render", "ZKT Tritone", "--bpc", "8", "-i", in, "-o", reference})
+                     .code);
+    const std::string dl = scratch.MakeFolder("dl");
+    fs::create_directories(dl + "/a/real/x");
+    CopyInstall(prefix + "/lib/zkt", dl + "/a/real/plugins");
+    // Beside cur, another folder of plug-ins, which lacks their engines.
+    fs::create_directories(dl + "/plugins");
+    fs::copy_file(prefix + "/lib/zkt/ZKT Tritone.aex", dl + "/plugins/ZKT Tritone.aex");
+    fs::create_directory_symlink("a/real/x", dl + "/cur");
+    fs::remove(dl + "/a/real/plugins/ZKT Twirl.ab8");
+    SettleFiles(dl);
+    const std::string frame = scratch / "frame.png";
+    const std::vector<std::string> render = {"render", "ZKT Tritone", "--bpc", "8", "-i",
+                                             in,       "-o",          frame};
+    const struct {
+        std::vector<std::string> args;
+        std::string env;
+    } cases[] = {
+        {{"--plugins", "cur/../plugins", "render", "ZKT Tritone"}, ""},
+        {{"render", "ZKT Tritone"}, "ZKT_PLUGIN_DIR=cur/../plugins"},
+        {{"render", "cur/../plugins/ZKT Tritone.aex"}, ""},
+        {{"--plugins", "./cur/../plugins/", "render", "ZKT Tritone"}, ""},
+    };
+    for (const auto& c : cases) {
+        std::string line = c.env;
+        for (const std::string& word : c.args)
+            line += " " + word;
+        SCOPED_TRACE(line);
+        fs::remove(frame);
+        std::vector<std::string> args = {"-C", dl, host};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"--bpc", "8", "-i", in, "-o", frame});
+        const HostProcessEnd end = RunInstalled(scratch, "/usr/bin/env", args,
+                                                c.env.empty() ? std::vector<std::string>{}
+                                                              : std::vector<std::string>{c.env});
+        EXPECT_EQ(0, end.code) << end.err;
+        EXPECT_EQ("", end.err);
+        EXPECT_EQ(ScratchFolder::Read(reference), ScratchFolder::Read(frame));
+    }
+    // The health check of that folder names it as given.
+    const HostProcessEnd version = RunInstalled(
+        scratch, "/usr/bin/env", {"-C", dl, host, "--plugins", "cur/../plugins", "--version"});
+    EXPECT_EQ(1, version.code);
+    EXPECT_EQ("zkt-host: ZKT Twirl.ab8, a file of this build, is missing from cur/../plugins\n",
+              version.err);
+}
+
+// The words of a start and a health check: a missing audit library is
+// told missing; the start run by a relative path names the install's
+// folders as given, each once; --version amid an update says so of each
+// file of the build it finds missing.
+TEST(Install, TheWordsNameWhatIsMissingAsItIsAndTheFoldersAsGiven) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    int n = 0;
+    const struct {
+        const char* removed; // from lib/zkt
+        bool settled;
+        std::string words; // {F}: the copy as the start is run by; {W}: whole
+    } cases[] = {
+        {"libzktaudit.so", true, "zkt-host: libzktaudit.so is missing from {F}/lib/zkt" + kUpdate},
+        {"libzktaudit.so", false,
+         "zkt-host: libzktaudit.so is missing from {F}/lib/zkt" + kRunning},
+        {"zkt-host.bin", true, "zkt-host: zkt-host.bin is missing from {F}/lib/zkt"},
+        {"zkt-host.bin", false, "zkt-host: zkt-host.bin is missing from {F}/lib/zkt" + kRunning},
+        {"ZKT Twirl.ab8", false,
+         "zkt-host: ZKT Twirl.ab8, a file of this build, is missing from {W}/lib/zkt" + kRunning},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.removed) + (c.settled ? ", settled" : ", a moment ago"));
+        const std::string copy = NextCopy(scratch, prefix, n);
+        if (c.settled)
+            SettleFiles(copy);
+        ASSERT_TRUE(fs::remove(copy + "/lib/zkt/" + c.removed));
+        if (c.settled)
+            SettleFiles(copy);
+        const std::string relative = fs::path(copy).filename().string();
+        // Run by a relative path, the shell's PWD the scratch folder.
+        const HostProcessEnd end =
+            RunInstalled(scratch, "/usr/bin/env",
+                         {"-C", scratch.path(), relative + "/bin/zkt-host", "--version"},
+                         {"PWD=" + scratch.path()});
+        EXPECT_EQ(1, end.code);
+        std::string words = InFolder(c.words, relative);
+        if (const size_t at = words.find("{W}"); at != std::string::npos)
+            words.replace(at, 3, copy);
+        EXPECT_EQ(words + "\n", end.err);
+    }
+}

@@ -40,11 +40,11 @@ inline void SettleFiles(const std::string& root) {
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     const std::string nanoseconds = std::to_string(now.tv_nsec);
-    setenv("ZKT_TEST_SETTLED_AT",
-           (std::to_string(now.tv_sec) + "." + std::string(9 - nanoseconds.size(), '0') +
-            nanoseconds)
-               .c_str(),
-           1);
+    setenv(
+        "ZKT_TEST_SETTLED_AT",
+        (std::to_string(now.tv_sec) + "." + std::string(9 - nanoseconds.size(), '0') + nanoseconds)
+            .c_str(),
+        1);
     // The files' times come from a coarser clock: a write after this one
     // bears a later time.
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
