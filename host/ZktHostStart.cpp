@@ -179,6 +179,12 @@ std::string FindProgram(const std::vector<std::string>& starts, std::string& wor
         ZKT_HOST_PROGRAM " " +
         zktport::MissingWords([&lookedAt] { return FirstThere(lookedAt); }, lookedAt,
                               " from " + zktport::JoinedWords(there.empty() ? all : there), false);
+    // The install's own folders removed by a reinstall (rm -rf P/lib/zkt
+    // before its tar x): the nearest folder still there was written lately.
+    if (zktport::InstallChangeOf(words) == zktport::InstallChange::kNone &&
+        std::any_of(folders.begin(), folders.end(),
+                    [](const ProgramFolder& f) { return zktport::FoldersWrittenLately(f.folder); }))
+        words += zktport::kUpdateRunningAdvice;
     return std::string();
 }
 

@@ -2746,7 +2746,7 @@ TEST(Install, TheWordsNameWhatIsMissingAsItIsAndTheFoldersAsGiven) {
     Install(scratch, prefix);
     int n = 0;
     const struct {
-        const char* removed; // from lib/zkt
+        const char* removed; // from lib/zkt; empty: lib/zkt itself
         bool settled;
         std::string words; // {F}: the copy as the start is run by; {W}: whole
     } cases[] = {
@@ -2755,6 +2755,9 @@ TEST(Install, TheWordsNameWhatIsMissingAsItIsAndTheFoldersAsGiven) {
          "zkt-host: libzktaudit.so is missing from {F}/lib/zkt" + kRunning},
         {"zkt-host.bin", true, "zkt-host: zkt-host.bin is missing from {F}/lib/zkt"},
         {"zkt-host.bin", false, "zkt-host: zkt-host.bin is missing from {F}/lib/zkt" + kRunning},
+        // The whole folder, as a reinstall's rm -rf leaves it: each way to
+        // the program's folder once.
+        {"", false, "zkt-host: zkt-host.bin is missing from {F}/zkt and {F}/lib/zkt" + kRunning},
         {"ZKT Twirl.ab8", false,
          "zkt-host: ZKT Twirl.ab8, a file of this build, is missing from {W}/lib/zkt" + kRunning},
     };
@@ -2763,7 +2766,8 @@ TEST(Install, TheWordsNameWhatIsMissingAsItIsAndTheFoldersAsGiven) {
         const std::string copy = NextCopy(scratch, prefix, n);
         if (c.settled)
             SettleFiles(copy);
-        ASSERT_TRUE(fs::remove(copy + "/lib/zkt/" + c.removed));
+        ASSERT_TRUE(*c.removed ? fs::remove(copy + "/lib/zkt/" + c.removed)
+                               : fs::remove_all(copy + "/lib/zkt") > 0);
         if (c.settled)
             SettleFiles(copy);
         const std::string relative = fs::path(copy).filename().string();
