@@ -84,9 +84,6 @@ bool FolderWrittenLately(const std::string& folder, const timespec& now, int dep
 // was there as it started.
 bool InAFolderTakenFrom(const std::string& folder);
 
-// Whether the folder or, where it is gone, the nearest folder above it
-// that is there was written lately: removing a folder writes the one it
-// was removed from, and a reinstall removes the install's folders whole.
 // The folder or, where it is gone, the nearest folder above it that is
 // there.
 std::string NearestFolderThere(const std::string& folder) {
