@@ -109,17 +109,18 @@ struct ProgramFolder {
 // meanwhile leaves the command on the build it started on.
 std::vector<ProgramFolder> ProgramFolders(const std::vector<std::string>& starts) {
     std::vector<ProgramFolder> folders;
-    std::vector<std::string> wholes;
+    const auto whole = [](const std::string& folder) {
+        return zktport::NormalFolder(zktport::WholePath(folder));
+    };
     for (const std::string& here : starts)
         for (const std::string& entry : Entries(ZKT_HOST_PROGRAM_FOLDERS)) {
             const std::string shown = zktport::ShownFolder(here + "/" + entry);
             const std::string folder = zktport::OneFolder(FromShell(shown), shown);
             // One folder by two ways (relative and whole) is named once.
-            const std::string whole = zktport::NormalFolder(zktport::WholePath(folder));
-            if (std::find(wholes.begin(), wholes.end(), whole) != wholes.end())
-                continue;
-            wholes.push_back(whole);
-            folders.push_back({folder, zktport::ShownFolder(shown)});
+            if (std::none_of(folders.begin(), folders.end(), [&](const ProgramFolder& f) {
+                    return whole(f.folder) == whole(folder);
+                }))
+                folders.push_back({folder, shown});
         }
     return folders;
 }

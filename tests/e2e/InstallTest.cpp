@@ -86,6 +86,24 @@ HostProcessEnd RunInstalled(const ScratchFolder& scratch, const std::string& hos
     return RunHostProcess("/usr/bin/timeout", words, env, scratch / out, scratch / "err.txt");
 }
 
+// host ARGS in a process of its own, held at the file named name by the
+// test hold hook while act runs, then let go to its end (in end); false,
+// act not run, where it ended before it was held. The settings in the
+// scratch folder.
+bool RunHeldAt(const ScratchFolder& scratch, const std::string& host,
+               const std::vector<std::string>& args, const std::string& name, const char* hook,
+               const std::function<void()>& act, HostProcessEnd& end) {
+    HeldWrite held(name, scratch / "hold", hook);
+    const pid_t child = StartHostProcess(host, args, {held.Env(), "ZKT_HOME=" + (scratch / "home")},
+                                         scratch / "out.txt", scratch / "err.txt");
+    const bool wasHeld = held.WaitHeld(child);
+    if (wasHeld)
+        act();
+    held.Release();
+    end = FinishHostProcess(child, scratch / "err.txt");
+    return wasHeld;
+}
+
 // The offset and size of a module's build identity (its "zkt_build"
 // section, or the section named so) and of that section's name; sizes 0
 // when it has none.
@@ -2418,14 +2436,11 @@ TEST(Install, ThePluginFolderRemovedAsTheProgramStartsIsAnUpdates) {
         SCOPED_TRACE(command[0]);
         const std::string copy = NextCopy(scratch, prefix, n);
         SettleFiles(copy);
-        HeldWrite held("zkt-host.bin", scratch / "hold", "ZKT_TEST_HOLD_OPENED");
-        const pid_t child = StartHostProcess(copy + "/bin/zkt-host", command,
-                                             {held.Env(), "ZKT_HOME=" + (scratch / "home")},
-                                             scratch / "out.txt", scratch / "err.txt");
-        ASSERT_TRUE(held.WaitHeld(child)) << ScratchFolder::Read(scratch / "err.txt");
-        fs::remove_all(copy + "/lib/zkt");
-        held.Release();
-        const HostProcessEnd end = FinishHostProcess(child, scratch / "err.txt");
+        HostProcessEnd end;
+        ASSERT_TRUE(RunHeldAt(
+            scratch, copy + "/bin/zkt-host", command, "zkt-host.bin", "ZKT_TEST_HOLD_OPENED",
+            [&] { fs::remove_all(copy + "/lib/zkt"); }, end))
+            << end.err;
         EXPECT_EQ(1, end.code) << end.err;
         EXPECT_EQ("zkt-host: no plug-in folder " + copy +
                       "/lib/zkt: an update may be running: run again once it has ended\n",
@@ -2442,11 +2457,7 @@ const std::string kRunning = ": an update may be running: run again once it has 
 // as rsync -a, tar x, cpio -m and unzip give a file or folder they make
 // the source's; its change time stays the moment of the call.
 void SourceTimes(const std::string& path) {
-    timespec past[2];
-    clock_gettime(CLOCK_REALTIME, &past[0]);
-    past[0].tv_sec -= 3600;
-    past[1] = past[0];
-    ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), past, AT_SYMLINK_NOFOLLOW)) << path;
+    ASSERT_TRUE(TimesAnHourBack(path)) << path;
 }
 
 // The words with each {F} the folder.
@@ -2529,17 +2540,14 @@ TEST(Install, AnUpdatesWritesAreToldByTheirChangeTimeWhateverTimesTheyBear) {
         SCOPED_TRACE(c.name);
         const std::string copy = NextCopy(scratch, prefix, n);
         SettleFiles(copy);
-        HeldWrite opened("ZKT Tritone.aex", scratch / "opened", "ZKT_TEST_HOLD_OPENED");
         const std::string frame = scratch / ("frame" + std::to_string(n) + ".png");
-        const pid_t child = StartHostProcess(
-            copy + "/bin/zkt-host", {"render", "ZKT Tritone", "--bpc", "8", "-i", in, "-o", frame},
-            {opened.Env(), "ZKT_HOME=" + (scratch / "home")}, scratch / "out.txt",
-            scratch / "err.txt");
-        ASSERT_TRUE(opened.WaitHeld(child)) << ScratchFolder::Read(scratch / "err.txt");
-        c.update(copy);
-        opened.Release();
-        ExpectRefused(FinishHostProcess(child, scratch / "err.txt"), InFolder(c.words, copy),
-                      frame);
+        HostProcessEnd end;
+        ASSERT_TRUE(RunHeldAt(
+            scratch, copy + "/bin/zkt-host",
+            {"render", "ZKT Tritone", "--bpc", "8", "-i", in, "-o", frame}, "ZKT Tritone.aex",
+            "ZKT_TEST_HOLD_OPENED", [&] { c.update(copy); }, end))
+            << end.err;
+        ExpectRefused(end, InFolder(c.words, copy), frame);
     }
 }
 
@@ -2625,17 +2633,18 @@ TEST(Install, AnEmptyPluginFolderWrittenLatelyIsAnUpdates) {
         const std::string copy = scratch / "remade";
         CopyInstall(prefix, copy);
         SettleFiles(copy);
-        HeldWrite opened("zkt-host.bin", scratch / "hold", "ZKT_TEST_HOLD_OPENED");
-        const pid_t child =
-            StartHostProcess(copy + "/bin/zkt-host",
-                             {"render", "ZKT Temporal Blur", "--bpc", "8", "-i", in, "-o", frame},
-                             {opened.Env(), "ZKT_HOME=" + (scratch / "home")}, scratch / "out.txt",
-                             scratch / "err.txt");
-        ASSERT_TRUE(opened.WaitHeld(child)) << ScratchFolder::Read(scratch / "err.txt");
-        fs::remove_all(copy + "/lib/zkt");
-        fs::create_directory(copy + "/lib/zkt");
-        opened.Release();
-        ExpectRefused(FinishHostProcess(child, scratch / "err.txt"),
+        HostProcessEnd end;
+        ASSERT_TRUE(RunHeldAt(
+            scratch, copy + "/bin/zkt-host",
+            {"render", "ZKT Temporal Blur", "--bpc", "8", "-i", in, "-o", frame}, "zkt-host.bin",
+            "ZKT_TEST_HOLD_OPENED",
+            [&] {
+                fs::remove_all(copy + "/lib/zkt");
+                fs::create_directory(copy + "/lib/zkt");
+            },
+            end))
+            << end.err;
+        ExpectRefused(end,
                       "zkt-host: no effect ZKT Temporal Blur in " + copy +
                           "/lib/zkt: it holds no .aex or .ab8 file" + kRunning,
                       frame);

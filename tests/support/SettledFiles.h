@@ -16,18 +16,24 @@
 #include <string>
 #include <thread>
 
-// Sets the times of root and of every file and folder below it (a link's
-// own, not what it leads to) an hour into the past, and has this process
-// and the commands it starts (HostProcess.h) take every write until now
-// for an hour old (ZKT_TEST_SETTLED_AT): no call sets a change time back.
-inline void SettleFiles(const std::string& root) {
-    namespace fs = std::filesystem;
+// Sets the modification and access times of path (a link's own, not what
+// it leads to) an hour into the past; false where they cannot be set.
+inline bool TimesAnHourBack(const std::string& path) {
     timespec past[2];
     clock_gettime(CLOCK_REALTIME, &past[0]);
     past[0].tv_sec -= 3600;
     past[1] = past[0];
-    const auto settle = [&past](const fs::path& path) {
-        if (utimensat(AT_FDCWD, path.c_str(), past, AT_SYMLINK_NOFOLLOW) != 0)
+    return utimensat(AT_FDCWD, path.c_str(), past, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Sets the times of root and of every file and folder below it an hour
+// into the past (TimesAnHourBack), and has this process and the commands
+// it starts (HostProcess.h) take every write until now for an hour old
+// (ZKT_TEST_SETTLED_AT): no call sets a change time back.
+inline void SettleFiles(const std::string& root) {
+    namespace fs = std::filesystem;
+    const auto settle = [](const fs::path& path) {
+        if (!TimesAnHourBack(path))
             ADD_FAILURE() << "cannot set the times of " << path;
     };
     std::error_code error;
