@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 ZKT_BEGIN_NAMESPACE
@@ -133,6 +134,10 @@ bool FindTwin(FilterShell* filter, std::string& libraryPath, std::string& looked
         const std::string twin = folder + ModuleBaseName() + kTwinExtension;
         return zkt_held_path(twin.c_str(), FileDescriptor::kMaxPathLength, out, size);
     });
+    // Where its name does not read, this look tells whether the twin
+    // checked next is the file it was read from.
+    zkt_file_look look;
+    zkt_look_at_file(lookedFor.c_str(), &look);
     const FileDescriptor twin(lookedFor.c_str());
     const bool there = twin.Exists();
     if (!there) {
@@ -156,6 +161,15 @@ bool FindTwin(FilterShell* filter, std::string& libraryPath, std::string& looked
         // Its resources did not read (cut short, no regular file, empty),
         // or this user cannot reach it.
         why = FileProblem(lookedFor);
+        // An update wrote it between the two looks (tar x, which the name
+        // read met cut short and the check whole): neither look tells the
+        // twin, and its fallback would be another code's frames.
+        if (zkt_module_refusal_update(why.c_str(), nullptr) == ZKT_NO_UPDATE)
+            if (std::string changed = zktport::TakenWords([&](char* out, size_t size) {
+                    return zkt_changed_file_words(lookedFor.c_str(), &look, out, size);
+                });
+                !changed.empty())
+                why = std::move(changed);
     }
     size_t advice = 0;
     const int update = zkt_module_refusal_update(why.c_str(), &advice);

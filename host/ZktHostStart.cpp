@@ -331,12 +331,20 @@ int main(int, char** argv) {
     struct stat st;
     if (error == EACCES && stat(program.c_str(), &st) == 0) {
         const std::string in = " (in " + zktport::ShownFolder(zktport::FolderOfFile(program)) + ")";
+        // tar x writes it 0700 until it is whole, cpio -idmu and install
+        // 0600: a mode of its bytes' writing, not an admin's.
+        const auto at = std::find_if(checked.begin(), checked.end(),
+                                     [&](const auto& c) { return c.first == program; });
+        const char* advice = at == checked.end() || zktport::BeingWritten(program, at->second,
+                                                                          zktport::Writes::kOfBytes)
+                                 ? zktport::kUpdateRunningAdvice
+                                 : "";
         if ((st.st_mode & 0111) == 0)
             Tell(ZKT_HOST_PROGRAM " cannot be run: its mode is " + zktport::ModeText(st.st_mode) +
-                 ": it is not executable" + in);
+                 ": it is not executable" + in + advice);
         else
             Tell(ZKT_HOST_PROGRAM " cannot be run by this user (" + zktport::UserName(geteuid()) +
-                 "): it " + zktport::OwnerAndMode(st) + in);
+                 "): it " + zktport::OwnerAndMode(st) + in + advice);
         return 1;
     }
     // Open for writing: in place, under renders' feet.

@@ -137,9 +137,15 @@ bool BeingWritten(const std::string& path, const FileStamp& stamp, Writes writes
 }
 
 bool ReachBeingWritten(const std::string& path) {
-    if (WrittenLately(path, Writes::kOfBytes))
-        return true;
+    // The folder it may not enter may lie above its own (tar x of a whole
+    // install makes P/lib 0700 before it makes P/lib/zkt in it): the
+    // nearest this user may look at is the one being filled.
     const std::string folder = NearestFolderThere(FolderOfFile(path));
+    timespec now;
+    if (WrittenLately(path, Writes::kOfBytes) ||
+        (clock_gettime(CLOCK_REALTIME, &now) == 0 &&
+         FolderWrittenLately(folder, now, 0, Writes::kOfBytes)))
+        return true;
     FileStamp before, after;
     const bool there = StampOf(folder, before);
     WaitAMoment();
@@ -502,6 +508,9 @@ namespace {
 struct ResolvedFolder {
     std::string given; // as GivenForm has it
     std::string real;
+    // One the start could not resolve, a folder on its way closed to this
+    // user (real: the given one made whole): kept for the words alone.
+    bool unreached = false;
 };
 
 // A folder as the user gave it, without "." steps, doubled and trailing
@@ -536,7 +545,7 @@ bool InAFolderTakenFrom(const std::string& folder) {
     const std::string normal = NormalFolder(folder);
     std::lock_guard<std::mutex> hold(gLock);
     for (const ResolvedFolder& f : Resolved())
-        if (Within(normal, f.real.empty() ? f.given : f.real))
+        if (!f.unreached && Within(normal, f.real.empty() ? f.given : f.real))
             return true;
     return false;
 }
@@ -548,10 +557,18 @@ std::string OneFolder(const std::string& folder, const std::string& as) {
     std::lock_guard<std::mutex> hold(gLock);
     for (const ResolvedFolder& f : Resolved())
         if (f.given == given)
-            return f.real.empty() ? folder : f.real;
-    char real[PATH_MAX];
-    if (given.empty() || !realpath(GivenForm(folder).c_str(), real))
+            return f.real.empty() || f.unreached ? folder : f.real;
+    if (given.empty())
         return folder;
+    char real[PATH_MAX];
+    if (!realpath(GivenForm(folder).c_str(), real)) {
+        // The start's folder behind one this user may not enter (tar x of
+        // a whole install makes P/lib 0700 until it has filled it): the
+        // words name the folders on its way as it was run too.
+        if (errno == EACCES && !as.empty())
+            Resolved().push_back({given, NormalFolder(WholePath(folder)), true});
+        return folder;
+    }
     // No link on the way of a whole path: the folder as given. A relative
     // one is made whole from the real working folder (a PWD may be stale),
     // as the loader and debuggers take names, and told as given.
@@ -581,7 +598,7 @@ namespace {
 bool ResolvedFolderOf(const std::string& path, ResolvedFolder& folder, std::string& rest) {
     std::lock_guard<std::mutex> hold(gLock);
     for (const ResolvedFolder& f : Resolved())
-        if (!f.real.empty() && Within(path, f.real)) {
+        if (!f.real.empty() && !f.unreached && Within(path, f.real)) {
             folder = f;
             rest = path.substr(f.real == "/" ? 0 : f.real.size());
             return true;
@@ -591,10 +608,32 @@ bool ResolvedFolderOf(const std::string& path, ResolvedFolder& folder, std::stri
 
 } // namespace
 
+namespace {
+
+// A folder in, or on the way to, one the start could not resolve, as given:
+// no link was followed there, so each step above it is the given one's.
+std::string UnreachedGivenFor(const std::string& path) {
+    std::lock_guard<std::mutex> hold(gLock);
+    for (const ResolvedFolder& f : Resolved()) {
+        if (!f.unreached)
+            continue;
+        if (Within(path, f.real))
+            return f.given + path.substr(f.real.size());
+        const std::string below = f.real.substr(path == "/" ? 0 : path.size());
+        if (Within(f.real, path) && f.given.size() > below.size() &&
+            f.given.compare(f.given.size() - below.size(), below.size(), below) == 0)
+            return f.given.substr(0, f.given.size() - below.size());
+    }
+    return std::string();
+}
+
+} // namespace
+
 std::string GivenFolderFor(const std::string& real) {
     ResolvedFolder folder;
     std::string rest;
-    return ResolvedFolderOf(NormalFolder(real), folder, rest) ? folder.given + rest : std::string();
+    const std::string normal = NormalFolder(real);
+    return ResolvedFolderOf(normal, folder, rest) ? folder.given + rest : UnreachedGivenFor(normal);
 }
 
 std::string HeldPath(const std::string& path, size_t bytes) {
@@ -830,7 +869,7 @@ std::string HandOnLoads(const std::vector<std::pair<int, std::string>>& loads, i
     {
         std::lock_guard<std::mutex> hold(gLock);
         for (const ResolvedFolder& f : Resolved())
-            if (!f.real.empty() && f.given.find('\n') == std::string::npos &&
+            if (!f.real.empty() && !f.unreached && f.given.find('\n') == std::string::npos &&
                 f.real.find('\n') == std::string::npos)
                 folders += f.given + "\n" + f.real + "\n";
     }

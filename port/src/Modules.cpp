@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -363,6 +364,48 @@ extern "C" size_t zkt_missing_file_words(const char* path, const char* missing, 
     if (!path || !*path)
         return CopyWords(std::string(), out, size);
     return CopyWords(MissingFileWords(path, missing ? missing : ""), out, size);
+}
+
+namespace {
+
+zkt_file_look LookOf(const FileStamp& stamp, bool there) {
+    zkt_file_look look = {};
+    look.device = stamp.device;
+    look.inode = stamp.inode;
+    look.size = stamp.size;
+    look.modified_sec = stamp.changed.tv_sec;
+    look.modified_nsec = stamp.changed.tv_nsec;
+    look.changed_sec = stamp.statusChanged.tv_sec;
+    look.changed_nsec = stamp.statusChanged.tv_nsec;
+    look.there = there ? 1 : 0;
+    return look;
+}
+
+bool SameLook(const zkt_file_look& a, const zkt_file_look& b) {
+    return a.there == b.there &&
+           (!a.there || (a.device == b.device && a.inode == b.inode && a.size == b.size &&
+                         a.modified_sec == b.modified_sec && a.modified_nsec == b.modified_nsec &&
+                         a.changed_sec == b.changed_sec && a.changed_nsec == b.changed_nsec));
+}
+
+} // namespace
+
+extern "C" void zkt_look_at_file(const char* path, zkt_file_look* look) {
+    if (!look)
+        return;
+    FileStamp stamp;
+    const bool there = path && *path && StampOf(path, stamp);
+    *look = LookOf(stamp, there);
+}
+
+extern "C" size_t zkt_changed_file_words(const char* path, const zkt_file_look* look, char* out,
+                                         size_t size) {
+    zkt_file_look now;
+    zkt_look_at_file(path, &now);
+    if (!path || !*path || !look || SameLook(now, *look))
+        return CopyWords(std::string(), out, size);
+    errno = ESTALE;
+    return CopyWords(ChangedWords(path), out, size);
 }
 
 extern "C" size_t zkt_missing_twin_words(const char* twin, const char* base, char* out,

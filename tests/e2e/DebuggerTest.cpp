@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -319,6 +320,43 @@ TEST_F(Debugger, ARenderInAPidNamespaceUnderAnothersProcLoadsItsOwnFiles) {
                        Environment(), fScratch / "out.txt", fScratch / "err.txt");
     EXPECT_EQ(0, end.code) << end.err;
     EXPECT_EQ(ScratchFolder::Read(reference), ScratchFolder::Read(frame));
+}
+
+// An update (tar x) writes the twin as the plug-in reads its name, which
+// fails on the bytes written so far, and has it whole by the check asked
+// next, which finds nothing wrong. The twin changed between the two looks:
+// the render is an update's, never the 16-bit code's frames. gdb stops the
+// render at that check and writes the twin whole there.
+TEST_F(Debugger, ATwinWrittenBetweenItsNameReadAndItsCheckIsAnUpdates) {
+    const std::string twins = fPrefix + "/lib/zkt/Lib/ZKT3BitDepthSupport";
+    const std::string twin = twins + "/ZKT Tritone.ab8";
+    const std::string whole = fScratch / "whole.ab8";
+    fs::copy_file(twin, whole);
+    const std::string bytes = ScratchFolder::Read(whole);
+    fs::remove(twin);
+    std::ofstream(twin, std::ios::binary).write(bytes.data(), 4096);
+    fs::permissions(twin, fs::perms(0755));
+    const std::string frame = fScratch / "race.png";
+    std::vector<std::string> args = {"-ex",   "set breakpoint pending on",
+                                     "-ex",   "break zkt_module_file_problem",
+                                     "-ex",   "run",
+                                     "-ex",   "shell cp '" + whole + "' '" + twin + "'",
+                                     "-ex",   "delete",
+                                     "-ex",   "continue",
+                                     "--args"};
+    const std::vector<std::string> render = Render(frame);
+    args.insert(args.end(), render.begin(), render.end());
+    const HostProcessEnd end = Gdb(args);
+    const std::string said = ScratchFolder::Read(fScratch / "gdb.txt");
+    EXPECT_NE(std::string::npos, said.find("Breakpoint 1, ")) << said << end.err;
+    EXPECT_NE(std::string::npos, said.find("exited with code 01")) << said << end.err;
+    EXPECT_NE(
+        std::string::npos,
+        end.err.find("zkt-host: frame 0: ZKT Tritone.ab8 changed as it was being loaded (in " +
+                     twins + "): an update may be running: run again once it has ended\n"))
+        << end.err;
+    EXPECT_EQ(std::string::npos, end.err.find("warning")) << end.err;
+    EXPECT_FALSE(fs::exists(frame));
 }
 
 } // namespace

@@ -2551,6 +2551,19 @@ TEST(Install, AnUpdatesWritesAreToldByTheirChangeTimeWhateverTimesTheyBear) {
     }
 }
 
+// The install at prefix, and the input image it answers, with the input,
+// the settings and the frames' folders open to the farm's render user.
+std::string InstallForTheFarmUser(const ScratchFolder& scratch, const std::string& prefix) {
+    Install(scratch, prefix);
+    const std::string in = InputImage(scratch);
+    fs::permissions(in, fs::perms(0644));
+    for (const char* folder : {"home", "frames"}) {
+        fs::create_directories(scratch / folder);
+        fs::permissions(scratch / folder, fs::perms::all);
+    }
+    return in;
+}
+
 // tar x and install, run by root, write each file 0600 until it is whole,
 // and tar makes each folder 0700 until it has filled it. A farm's render
 // user meets such a file after the render checked it, or such a folder
@@ -2562,13 +2575,7 @@ TEST(Install, WhatAnUpdateByRootWritesIsAnUpdatesForTheFarmUser) {
     if (const std::string why = NoOtherUser(scratch); !why.empty())
         GTEST_SKIP() << why;
     const std::string prefix = scratch / "inst";
-    Install(scratch, prefix);
-    const std::string in = InputImage(scratch);
-    fs::permissions(in, fs::perms(0644));
-    for (const char* folder : {"home", "frames"}) {
-        fs::create_directories(scratch / folder);
-        fs::permissions(scratch / folder, fs::perms::all);
-    }
+    const std::string in = InstallForTheFarmUser(scratch, prefix);
     const struct {
         const char* file;  // in lib/zkt; written anew 0600 once checked
         std::string words; // {F}: the copy's lib/zkt
@@ -2616,6 +2623,75 @@ TEST(Install, WhatAnUpdateByRootWritesIsAnUpdatesForTheFarmUser) {
         ExpectRefused(FinishHostProcess(child, scratch / "err.txt"), InFolder(c.words, folder),
                       frame);
     }
+}
+
+// The start's own program and the folders above the plug-in folder as an
+// update leaves them while it writes: zkt-host.bin written anew 0700 until
+// it is whole (tar x by root), or 0600 (cpio -idmu, install), and P/lib
+// made 0700 before P/lib/zkt in it (tar x of a whole install). A command
+// started meanwhile is an update's, exit 1, no frame, the folder named as
+// the start was run; once settled, the owner's and mode's words alone.
+TEST(Install, TheProgramAndTheFoldersAboveItAsAnUpdateWritesThemAreAnUpdates) {
+    ScratchFolder scratch;
+    const std::string nobody = NoOtherUser(scratch);
+    const std::string prefix = scratch / "inst";
+    const std::string in = InstallForTheFarmUser(scratch, prefix);
+    const std::vector<std::string> asNobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                               "--clear-groups"};
+    const struct {
+        const char* name;
+        bool byNobody;
+        std::function<void(const std::string&)> write; // the copy
+        std::string words;                             // {F}: the copy as run
+    } cases[] = {
+        {"the program written 0700", true,
+         [](const std::string& copy) {
+             WriteAnew0600(copy + "/lib/zkt/zkt-host.bin");
+             fs::permissions(copy + "/lib/zkt/zkt-host.bin", fs::perms(0700));
+         },
+         "zkt-host: zkt-host.bin cannot be run by this user (nobody): it belongs to root and its "
+         "mode is 0700 (in {F}/lib/zkt)"},
+        {"the program written 0600", false,
+         [](const std::string& copy) { WriteAnew0600(copy + "/lib/zkt/zkt-host.bin"); },
+         "zkt-host: zkt-host.bin cannot be run: its mode is 0600: it is not executable (in "
+         "{F}/lib/zkt)"},
+        {"lib made 0700", true,
+         [](const std::string& copy) {
+             fs::remove_all(copy + "/lib");
+             fs::create_directory(copy + "/lib");
+             fs::permissions(copy + "/lib", fs::perms(0700));
+         },
+         "zkt-host: zkt-host.bin cannot be reached by this user (nobody): the folder {F}/lib "
+         "belongs to root and its mode is 0700"},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+        for (const bool settled : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (settled ? ", settled" : ", a moment ago"));
+            // Acting as the farm user takes root and setpriv.
+            if (c.byNobody && !nobody.empty())
+                continue;
+            const std::string copy = NextCopy(scratch, prefix, n);
+            SettleFiles(copy);
+            c.write(copy);
+            if (settled)
+                SettleFiles(copy);
+            const std::string relative = fs::path(copy).filename().string();
+            const std::string frame = scratch / ("frames/frame" + std::to_string(n) + ".png");
+            const std::string words = InFolder(c.words, relative) + (settled ? "" : kRunning);
+            for (const std::vector<std::string>& command :
+                 {std::vector<std::string>{"--version"},
+                  std::vector<std::string>{"render", "ZKT Twirl", "-i", in, "-o", frame}}) {
+                // Run by a relative path, the shell's PWD the scratch folder.
+                std::vector<std::string> args = c.byNobody ? asNobody : std::vector<std::string>{};
+                args.insert(args.end(), {"/usr/bin/env", "-C", scratch.path(),
+                                         "PWD=" + scratch.path(), relative + "/bin/zkt-host"});
+                args.insert(args.end(), command.begin(), command.end());
+                const std::string run = args.front();
+                args.erase(args.begin());
+                ExpectRefused(RunInstalled(scratch, run, args), words, frame);
+            }
+        }
 }
 
 // A plug-in folder that holds no plug-in and was written a moment ago (a

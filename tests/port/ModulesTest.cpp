@@ -18,6 +18,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -220,6 +221,59 @@ TEST(Modules, AFileFoundMissingIsLookedAtAgain) {
         EXPECT_EQ("ZKT Gone.aex is being written (in " + folder +
                       "): an update may be running: run again once it has ended",
                   said(missing));
+    std::remove(path.c_str());
+    rmdir(folder.c_str());
+}
+
+// A file is as a look found it until anything of it changes: its bytes,
+// in place or written anew under its name, its mode, its removal, or its
+// coming where none was; each is an update's.
+TEST(Modules, AFileIsAsALookFoundItUntilAnythingOfItChanges) {
+    const std::string folder = ::testing::TempDir() + "zkt-one-look-" + std::to_string(getpid());
+    const std::string path = folder + "/ZKT Tritone.ab8";
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+    const auto write = [&path](const char* mode, const char* bytes) {
+        std::FILE* file = std::fopen(path.c_str(), mode);
+        ASSERT_NE(nullptr, file);
+        std::fputs(bytes, file);
+        std::fclose(file);
+    };
+    const std::string changed = "ZKT Tritone.ab8 changed as it was being loaded (in " + folder +
+                                "): an update may be running: run again once it has ended";
+    const struct {
+        const char* name;
+        bool there;
+        std::function<void()> change;
+        std::string words;
+    } cases[] = {
+        {"as it was", true, [] {}, ""},
+        {"still missing", false, [] {}, ""},
+        {"written on", true, [&] { write("a", "more"); }, changed},
+        {"written anew under its name", true,
+         [&] {
+             std::remove(path.c_str());
+             write("w", "bytes");
+         },
+         changed},
+        {"made 0600", true, [&] { chmod(path.c_str(), 0600); }, changed},
+        {"removed", true, [&] { std::remove(path.c_str()); }, changed},
+        {"come", false, [&] { write("w", "bytes"); }, changed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(path.c_str());
+        if (c.there)
+            write("w", "bytes");
+        zkt_file_look look;
+        zkt_look_at_file(path.c_str(), &look);
+        EXPECT_EQ(c.there ? 1 : 0, look.there);
+        // The times come from a coarser clock than they hold.
+        usleep(10000);
+        c.change();
+        char words[1024] = "unchanged";
+        EXPECT_EQ(c.words.size(), zkt_changed_file_words(path.c_str(), &look, words, sizeof words));
+        EXPECT_EQ(c.words, words);
+    }
     std::remove(path.c_str());
     rmdir(folder.c_str());
 }

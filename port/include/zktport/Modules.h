@@ -188,6 +188,24 @@ int zkt_module_refusal_update(const char* words, size_t* adviceAt);
 // does; 0 where the file is still missing and missing is null or empty.
 size_t zkt_missing_file_words(const char* path, const char* missing, char* out, size_t size);
 
+// How a file was at one look (its device, inode, size and times), for
+// zkt_changed_file_words; there is 0 where it could not be looked at.
+typedef struct zkt_file_look {
+    uint64_t device, inode;
+    int64_t size, modified_sec, modified_nsec, changed_sec, changed_nsec;
+    int there;
+} zkt_file_look;
+
+// Looks at the file at path (through links) into *look.
+void zkt_look_at_file(const char* path, zkt_file_look* look);
+
+// The words for a file that is not as *look found it (written anew,
+// removed or put there since): that it changed as it was being loaded
+// ("ZKT Tritone.ab8 changed as it was being loaded (in /opt/zkt/Lib): an
+// update may be running: run again once it has ended"). Answers and copies
+// as zkt_module_file_problem does; 0 where it is as it was.
+size_t zkt_changed_file_words(const char* path, const zkt_file_look* look, char* out, size_t size);
+
 // The words for a plug-in's 8-bit twin found missing at twin, the twins
 // lying below the folder base (the plug-in's, or the library folder the
 // user set): being written where it is there a moment later; missing where
