@@ -333,12 +333,11 @@ int main(int, char** argv) {
         const std::string in = " (in " + zktport::ShownFolder(zktport::FolderOfFile(program)) + ")";
         // tar x writes it 0700 until it is whole, cpio -idmu and install
         // 0600: a mode of its bytes' writing, not an admin's.
-        const auto at = std::find_if(checked.begin(), checked.end(),
-                                     [&](const auto& c) { return c.first == program; });
-        const char* advice = at == checked.end() || zktport::BeingWritten(program, at->second,
-                                                                          zktport::Writes::kOfBytes)
-                                 ? zktport::kUpdateRunningAdvice
-                                 : "";
+        const zktport::FileStamp* stamp = zktport::CheckedStamp(checked, program);
+        const char* advice =
+            !stamp || zktport::BeingWritten(program, *stamp, zktport::Writes::kOfBytes)
+                ? zktport::kUpdateRunningAdvice
+                : "";
         if ((st.st_mode & 0111) == 0)
             Tell(ZKT_HOST_PROGRAM " cannot be run: its mode is " + zktport::ModeText(st.st_mode) +
                  ": it is not executable" + in + advice);

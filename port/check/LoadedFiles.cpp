@@ -45,6 +45,13 @@ bool StampOf(const std::string& path, FileStamp& stamp) {
     return true;
 }
 
+const FileStamp* CheckedStamp(const CheckedFiles& checked, const std::string& path) {
+    const auto at =
+        std::find_if(checked.begin(), checked.end(),
+                     [&](const CheckedFiles::value_type& c) { return c.first == path; });
+    return at == checked.end() ? nullptr : &at->second;
+}
+
 namespace {
 
 bool Lately(const struct stat& st, const timespec& now, Writes writes = Writes::kAny) {
@@ -224,13 +231,10 @@ bool OpenCheckedFiles(const std::vector<std::string>& files, const CheckedFiles&
     for (const std::string& file : files)
         HoldForTest("ZKT_TEST_HOLD_CHECKED", file);
     for (size_t i = 0; i < files.size(); ++i) {
-        const auto stamp =
-            std::find_if(checked.begin(), checked.end(),
-                         [&](const CheckedFiles::value_type& c) { return c.first == files[i]; });
+        const FileStamp* stamp = CheckedStamp(checked, files[i]);
         errno = ESTALE;
-        const int fd = stamp == checked.end() ? -1
-                                              : OpenChecked(files[i], stamp->second,
-                                                            i + 1 == files.size() ? lastUse : use);
+        const int fd =
+            !stamp ? -1 : OpenChecked(files[i], *stamp, i + 1 == files.size() ? lastUse : use);
         if (fd < 0) {
             words = ChangedWords(files[i]);
             for (const int open : fds)

@@ -45,6 +45,9 @@ bool StampOf(const std::string& path, FileStamp& stamp);
 // at it.
 using CheckedFiles = std::vector<std::pair<std::string, FileStamp>>;
 
+// The stamp the check took of path; null where it took none.
+const FileStamp* CheckedStamp(const CheckedFiles& checked, const std::string& path);
+
 // How near now a write to a file or to its folder must lie for an update
 // to be taken as writing there still. The writer may be another user's,
 // whom nothing shows; an update lays its files one after another, each in

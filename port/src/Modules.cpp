@@ -249,9 +249,7 @@ void* OpenChecked(const char* given) {
     // A module missing is refused in the loader's words, not loaded, where
     // it may come meanwhile.
     struct stat st;
-    if (std::none_of(checked.begin(), checked.end(),
-                     [path](const CheckedFiles::value_type& c) { return c.first == path; }) &&
-        stat(path, &st) != 0) {
+    if (!CheckedStamp(checked, path) && stat(path, &st) != 0) {
         const int error = errno;
         // Taken away by an update (a reinstall's rm -rf): said so.
         if (error == ENOENT && WrittenLately(path)) {
@@ -381,11 +379,17 @@ zkt_file_look LookOf(const FileStamp& stamp, bool there) {
     return look;
 }
 
-bool SameLook(const zkt_file_look& a, const zkt_file_look& b) {
-    return a.there == b.there &&
-           (!a.there || (a.device == b.device && a.inode == b.inode && a.size == b.size &&
-                         a.modified_sec == b.modified_sec && a.modified_nsec == b.modified_nsec &&
-                         a.changed_sec == b.changed_sec && a.changed_nsec == b.changed_nsec));
+// The stamp a look holds, to be held to another by FileStamp's own test.
+FileStamp StampOfLook(const zkt_file_look& look) {
+    FileStamp stamp;
+    stamp.device = look.device;
+    stamp.inode = look.inode;
+    stamp.size = look.size;
+    stamp.changed.tv_sec = static_cast<time_t>(look.modified_sec);
+    stamp.changed.tv_nsec = static_cast<long>(look.modified_nsec);
+    stamp.statusChanged.tv_sec = static_cast<time_t>(look.changed_sec);
+    stamp.statusChanged.tv_nsec = static_cast<long>(look.changed_nsec);
+    return stamp;
 }
 
 } // namespace
@@ -400,9 +404,10 @@ extern "C" void zkt_look_at_file(const char* path, zkt_file_look* look) {
 
 extern "C" size_t zkt_changed_file_words(const char* path, const zkt_file_look* look, char* out,
                                          size_t size) {
-    zkt_file_look now;
-    zkt_look_at_file(path, &now);
-    if (!path || !*path || !look || SameLook(now, *look))
+    FileStamp now;
+    const bool there = path && *path && StampOf(path, now);
+    if (!path || !*path || !look ||
+        (there == (look->there != 0) && (!there || now == StampOfLook(*look))))
         return CopyWords(std::string(), out, size);
     errno = ESTALE;
     return CopyWords(ChangedWords(path), out, size);
