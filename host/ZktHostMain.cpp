@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <new>
 #include <streambuf>
@@ -135,6 +136,11 @@ int main(int argc, char** argv) {
         code = zkthost::RunHostCommandLine(args, std::cout, std::cerr);
     } catch (const std::bad_alloc&) {
         std::cerr << "\nzkt-host: out of memory\n";
+    } catch (const std::exception& error) {
+        // Said in one line, never by the runtime's abort.
+        std::cerr << "\nzkt-host: the command failed: " << error.what() << "\n";
+    } catch (...) {
+        std::cerr << "\nzkt-host: the command failed\n";
     }
     code = CheckedOutput(code, writes);
     std::cout.rdbuf(writes.To());

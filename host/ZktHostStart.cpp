@@ -14,11 +14,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -59,16 +61,36 @@ std::vector<std::string> Entries(const std::string& list) {
     return entries;
 }
 
+// The path, whole, with its links followed as far as this user may follow
+// them, the rest as given: where a folder on the way is closed, the way the
+// system took to run this start still tells which file it was run by.
+std::string ResolvedAsFarAsItCan(const std::string& path) {
+    std::string head = zktport::WholePath(path), rest;
+    char real[PATH_MAX];
+    while (!head.empty() && head != "/") {
+        if (realpath(head.c_str(), real))
+            return zktport::NormalFolder(std::string(real) + rest);
+        const size_t slash = head.rfind('/');
+        rest = head.substr(slash) + rest;
+        head = slash == 0 ? "/" : head.substr(0, slash);
+    }
+    return head + rest;
+}
+
 // The folder of the path this start was run by, when that path leads to
 // its file, as it was given: a link's own folder (P/bin of P/bin ->
 // ../store/bin-14.0), for a bare name the PATH entry that finds it; empty
 // when none does.
 std::string StartedFolder(const char* argv0, const std::string& own) {
     struct stat self, st;
-    if (!argv0 || !*argv0 || stat(own.c_str(), &self) != 0)
+    // Its own file by the system's link where a folder on its way is closed
+    // to this user (root installed it under umask 077).
+    if (!argv0 || !*argv0 || (stat(own.c_str(), &self) != 0 && stat("/proc/self/exe", &self) != 0))
         return std::string();
     const auto leadsHere = [&](const std::string& file) {
-        return stat(file.c_str(), &st) == 0 && st.st_dev == self.st_dev && st.st_ino == self.st_ino;
+        if (stat(file.c_str(), &st) == 0)
+            return st.st_dev == self.st_dev && st.st_ino == self.st_ino;
+        return errno == EACCES && ResolvedAsFarAsItCan(file) == own;
     };
     const std::string name = argv0;
     if (name.find('/') != std::string::npos)
@@ -233,9 +255,7 @@ const char* AdviceBesideTheStart(const std::string& own, const std::vector<std::
     return zktport::AnotherBuildAdvice(files);
 }
 
-} // namespace
-
-int main(int, char** argv) {
+int Start(char** argv) {
     const std::string own = zktport::OwnProgramFile();
     if (own.empty()) {
         Tell(std::string("cannot find its own file (/proc/self/exe): ") + std::strerror(errno));
@@ -352,5 +372,19 @@ int main(int, char** argv) {
         return 1;
     }
     Tell("cannot run " + program + ": " + std::strerror(error));
+    return 1;
+}
+
+} // namespace
+
+int main(int, char** argv) {
+    // Whatever goes wrong is said in one line, never by the runtime's abort.
+    try {
+        return Start(argv);
+    } catch (const std::exception& error) {
+        Tell(std::string("cannot start: ") + error.what());
+    } catch (...) {
+        Tell("cannot start");
+    }
     return 1;
 }

@@ -147,9 +147,11 @@ bool ReachBeingWritten(const std::string& path) {
     // The folder it may not enter may lie above its own (tar x of a whole
     // install makes P/lib 0700 before it makes P/lib/zkt in it): the
     // nearest this user may look at is the one being filled.
-    const std::string folder = NearestFolderThere(FolderOfFile(path));
+    // By its whole path: the working folder may be the one closed.
+    const std::string whole = WholePath(path);
+    const std::string folder = NearestFolderThere(FolderOfFile(whole));
     timespec now;
-    if (WrittenLately(path, Writes::kOfBytes) ||
+    if (WrittenLately(whole, Writes::kOfBytes) ||
         (clock_gettime(CLOCK_REALTIME, &now) == 0 &&
          FolderWrittenLately(folder, now, 0, Writes::kOfBytes)))
         return true;
@@ -618,20 +620,28 @@ namespace {
 // no link was followed there, so each step above it is the given one's.
 std::string UnreachedGivenFor(const std::string& path) {
     std::lock_guard<std::mutex> hold(gLock);
-    for (const ResolvedFolder& f : Resolved()) {
-        if (!f.unreached)
-            continue;
-        if (Within(path, f.real))
-            return f.given + path.substr(f.real.size());
-        const std::string below = f.real.substr(path == "/" ? 0 : path.size());
-        if (Within(f.real, path) && f.given.size() > below.size() &&
-            f.given.compare(f.given.size() - below.size(), below.size(), below) == 0)
-            return f.given.substr(0, f.given.size() - below.size());
-    }
+    for (const ResolvedFolder& f : Resolved())
+        if (f.unreached)
+            if (std::string given = GivenOnTheWay(path, f.given, f.real); !given.empty())
+                return given;
     return std::string();
 }
 
 } // namespace
+
+std::string GivenOnTheWay(const std::string& path, const std::string& given,
+                          const std::string& real) {
+    if (Within(path, real))
+        return given + path.substr(real.size());
+    // Only a folder on its way has a part of it below.
+    if (!Within(real, path))
+        return std::string();
+    const std::string below = real.substr(path == "/" ? 0 : path.size());
+    if (given.size() > below.size() &&
+        given.compare(given.size() - below.size(), below.size(), below) == 0)
+        return given.substr(0, given.size() - below.size());
+    return std::string();
+}
 
 std::string GivenFolderFor(const std::string& real) {
     ResolvedFolder folder;

@@ -185,6 +185,13 @@ std::string WholePath(const std::string& path);
 // for one below it, for the words; empty where none is.
 std::string GivenFolderFor(const std::string& real);
 
+// The path as given, where it lies in or on the way to real, a folder
+// given as given that was made whole without following a link: the step
+// of given it names, or given and the rest below; empty where it lies
+// elsewhere (beside it, or above where given begins).
+std::string GivenOnTheWay(const std::string& path, const std::string& given,
+                          const std::string& real);
+
 // The path a plug-in holds of a file in or below a folder OneFolder
 // resolved, in the bytes it holds of a path: path where it fits; else the
 // path through the folder as given (a short link to a deep folder) while

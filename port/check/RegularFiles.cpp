@@ -2,6 +2,7 @@
 // a regular file: what the module check needs before anything is loaded.
 #include "zktport/FileKinds.h"
 
+#include "LoadedFiles.h"
 #include "ModuleCheck.h"
 
 #include <fcntl.h>
@@ -140,10 +141,16 @@ bool Denied(int error) {
 
 std::string zktport::NoAccessWords(const std::string& path) {
     const auto user = [] { return "this user (" + UserName(geteuid()) + ")"; };
-    // The first folder on the way that this user may not search.
-    for (size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1)) {
-        const std::string folder = path.substr(0, slash);
+    // The first folder on the way that this user may not search; from the
+    // root where the working folder itself is one (a farm's job started
+    // inside an install root made 0700).
+    const std::string way =
+        path.empty() || path[0] == '/' || faccessat(AT_FDCWD, ".", X_OK, AT_EACCESS) == 0
+            ? path
+            : WholePath(path);
+    for (size_t slash = way.find('/', 1); slash != std::string::npos;
+         slash = way.find('/', slash + 1)) {
+        const std::string folder = way.substr(0, slash);
         if (faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0 && Denied(errno)) {
             const std::string whose = Whose(folder);
             return "cannot be reached by " + user() + ": the folder " +

@@ -2694,6 +2694,83 @@ TEST(Install, TheProgramAndTheFoldersAboveItAsAnUpdateWritesThemAreAnUpdates) {
         }
 }
 
+// Root installed under umask 077, or an admin closed a folder: a folder on
+// the start's way that the farm user may not enter, at each level of the
+// install, however the start is given (whole, relative, through a link,
+// from inside the install). Every command is refused in words naming that
+// folder as the start was run, exit 1; never an abort. A closed bin/
+// stops nothing the system lets run: the program lies in lib/zkt.
+TEST(Install, AFolderOnTheWayClosedToTheFarmUserIsToldHoweverTheStartIsGiven) {
+    ScratchFolder scratch;
+    if (const std::string why = NoOtherUser(scratch); !why.empty())
+        GTEST_SKIP() << why;
+    const std::string prefix = scratch / "inst";
+    const std::string in = InstallForTheFarmUser(scratch, prefix);
+    const std::string copy = scratch / "farm";
+    CopyInstall(prefix, copy);
+    const std::string link = scratch / "L";
+    fs::create_directory_symlink("farm", link);
+    SettleFiles(copy);
+    const struct {
+        const char* name;
+        std::string from; // the working folder
+        std::string start;
+        std::string root; // the install's root as this start names it; empty: run inside it
+    } starts[] = {
+        {"whole", scratch.path(), copy + "/bin/zkt-host", copy},
+        {"relative", scratch.path(), "farm/bin/zkt-host", "farm"},
+        {"through a link", scratch.path(), "./L/bin/zkt-host", "L"},
+        {"inside the install", copy, "bin/zkt-host", ""},
+        {"inside bin", copy + "/bin", "./zkt-host", ".."},
+        {"inside lib", copy + "/lib", "../bin/zkt-host", ".."},
+    };
+    const struct {
+        const char* folder; // below the install's root
+        bool closes;
+    } levels[] = {{"", true}, {"bin", false}, {"lib", true}, {"lib/zkt", true}};
+    for (const auto& level : levels)
+        for (const fs::perms mode : {fs::perms(0700), fs::perms(0750)}) {
+            const std::string closed = copy + (*level.folder ? "/" : "") + level.folder;
+            fs::permissions(closed, mode);
+            for (const auto& start : starts) {
+                SCOPED_TRACE(std::string(*level.folder ? level.folder : "the root") + " " +
+                             (mode == fs::perms(0700) ? "0700" : "0750") + ", " + start.name);
+                // Inside the folder closed, no name as given leads to it.
+                const std::string shown =
+                    start.root.empty() ? (*level.folder ? std::string(level.folder) : copy)
+                                       : start.root + (*level.folder ? "/" : "") + level.folder;
+                const std::string words =
+                    "zkt-host: zkt-host.bin cannot be reached by this user (nobody): the folder " +
+                    shown + " belongs to root and its mode is " +
+                    (mode == fs::perms(0700) ? "0700" : "0750");
+                const std::string frame = scratch / "frames/frame.png";
+                for (const std::vector<std::string>& command :
+                     {std::vector<std::string>{"--version"},
+                      std::vector<std::string>{"render", "ZKT Twirl", "-i", in, "-o", frame}}) {
+                    // The working folder entered as root, as a farm's job does.
+                    std::vector<std::string> args = {"-C",
+                                                     start.from,
+                                                     "PWD=" + start.from,
+                                                     "/usr/bin/setpriv",
+                                                     "--reuid=65534",
+                                                     "--regid=65534",
+                                                     "--clear-groups",
+                                                     start.start};
+                    args.insert(args.end(), command.begin(), command.end());
+                    const HostProcessEnd end = RunInstalled(scratch, "/usr/bin/env", args);
+                    if (level.closes) {
+                        ExpectRefused(end, words, frame);
+                    } else {
+                        EXPECT_EQ(0, end.code) << end.err;
+                        EXPECT_EQ(command.size() > 1, fs::exists(frame)) << end.err;
+                    }
+                    fs::remove(frame);
+                }
+            }
+            fs::permissions(closed, fs::perms(0755));
+        }
+}
+
 // A plug-in folder that holds no plug-in and was written a moment ago (a
 // reinstall's tar x has made it again and not yet filled it, or its rm
 // -rf emptied it): an update's, exit 1 under every command, not a usage
