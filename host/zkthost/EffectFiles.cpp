@@ -157,9 +157,19 @@ std::string WrittenFolderAdvice(const std::string& folder) {
     return advice;
 }
 
-} // namespace
+// What the words of a plug-in folder this user may not reach or read end
+// with: an update's where it, or the nearest folder on its way, was just
+// made 0700 (tar x makes each so until it has filled it); none where an
+// admin closed it.
+std::string ClosedFolderAdvice(const std::string& folder) {
+    char advice[128] = {};
+    zkt_closed_folder_advice(folder.c_str(), advice, sizeof advice);
+    return advice;
+}
 
-bool IsPluginFolder(const std::string& folder, std::ostream& err) {
+// IsPluginFolder, and whether its words end as an update's.
+bool PluginFolderSaid(const std::string& folder, std::ostream& err, bool& update) {
+    update = false;
     std::error_code error;
     if (folder.empty()) {
         err << "zkt-host: no plug-in folder: the program's own file (/proc/self/exe) cannot be "
@@ -170,12 +180,23 @@ bool IsPluginFolder(const std::string& folder, std::ostream& err) {
         return true;
     // There, but not for this user.
     if (const std::string denied = zktport::NoAccessWords(folder); !denied.empty()) {
-        err << "zkt-host: the plug-in folder " << zktport::ShownText(folder + " " + denied) << "\n";
+        const std::string advice = ClosedFolderAdvice(folder);
+        update = !advice.empty();
+        err << "zkt-host: the plug-in folder " << zktport::ShownText(folder + " " + denied)
+            << advice << "\n";
         return false;
     }
-    err << "zkt-host: no plug-in folder " << zktport::ShownText(folder)
-        << RemovedFolderAdvice(folder) << "\n";
+    const std::string advice = RemovedFolderAdvice(folder);
+    update = !advice.empty();
+    err << "zkt-host: no plug-in folder " << zktport::ShownText(folder) << advice << "\n";
     return false;
+}
+
+} // namespace
+
+bool IsPluginFolder(const std::string& folder, std::ostream& err) {
+    bool update = false;
+    return PluginFolderSaid(folder, err, update);
 }
 
 namespace {
@@ -195,7 +216,7 @@ std::optional<std::vector<std::string>> CheckedPluginFiles(const std::string& fo
     // Each of its plug-ins would be refused alike: the folder is named once.
     std::string problem;
     if (const std::string denied = zktport::NoAccessWords(folder); !denied.empty())
-        problem = "the plug-in folder " + folder + " " + denied;
+        problem = "the plug-in folder " + folder + " " + denied + ClosedFolderAdvice(folder);
     else if (zktport::OnNoexecMount(folder))
         problem = "the plug-in folder " + folder +
                   " lies on a file system mounted noexec, from which no plug-in can be loaded";
@@ -315,12 +336,15 @@ std::vector<std::string> MissingBuildFiles(const std::string& folder) {
 
 int NoEffect(const std::string& effect, const std::string& folder, std::ostream& err) {
     // Gone amid an update: refused as an update's refusals are.
-    if (!IsPluginFolder(folder, err))
-        return RemovedFolderAdvice(folder).empty() ? 2 : 1;
+    if (bool update = false; !PluginFolderSaid(folder, err, update))
+        return update ? 1 : 2;
+    // Made again 0700 by a reinstall's tar x under a command that started:
+    // refused as an update's refusals are.
     if (const std::string denied = zktport::NoAccessWords(folder); !denied.empty()) {
+        const std::string advice = ClosedFolderAdvice(folder);
         err << "zkt-host: no effect " << effect << " in "
-            << zktport::ShownText(folder + ": the folder " + denied) << "\n";
-        return 2;
+            << zktport::ShownText(folder + ": the folder " + denied) << advice << "\n";
+        return advice.empty() ? 2 : 1;
     }
     if (const std::vector<std::string> files = MatchingFiles(effect, folder); files.size() > 1) {
         err << "zkt-host: " << SeveralFiles(effect, folder, files) << "\n";

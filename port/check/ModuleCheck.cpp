@@ -66,20 +66,24 @@ const char* const kBeingWritten = "is being written";
 // settled file an admin closed is said so at once.
 bool WrittenAsRefused(const std::string& path, bool stamped, const FileStamp& stamp,
                       const std::string& problem) {
-    return stamped && NotWhole(problem) &&
-           BeingWritten(path, stamp,
-                        problem.rfind("cannot be read by", 0) == 0 ? Writes::kOfBytes
-                                                                   : Writes::kAny);
+    // Not there as the check first looked, and there now but not whole: it
+    // came between the two looks (tar x takes a file's name from it and
+    // makes it anew).
+    return NotWhole(problem) &&
+           (!stamped || BeingWritten(path, stamp,
+                                     problem.rfind("cannot be read by", 0) == 0 ? Writes::kOfBytes
+                                                                                : Writes::kAny));
 }
 
 // Stamps the file as the check first looks at it, for the load; false
 // where it cannot be looked at.
 bool Stamped(const std::string& path, const ModuleCheck& check, FileStamp& stamp) {
-    if (!StampOf(path, stamp))
-        return false;
-    if (check.checked)
+    const bool there = StampOf(path, stamp);
+    if (there && check.checked)
         check.checked->emplace_back(path, stamp);
-    return true;
+    // Between the first look and what the check reads of the file.
+    HoldForTest("ZKT_TEST_HOLD_LOOKED", path);
+    return there;
 }
 
 // A file's build note, read once a process while the file stays as it was
@@ -396,8 +400,13 @@ std::string OwnBuildWords(const char* path, const ModuleCheck& check) {
     if (build.empty())
         return build;
     const char* slash = std::strrchr(path, '/');
+    // No longer the file the check first looked at: written as it read it.
+    const FileStamp* first = check.checked ? CheckedStamp(*check.checked, path) : nullptr;
+    FileStamp now;
+    const bool changed = first && (!StampOf(path, now) || now != *first);
     return std::string(slash ? slash + 1 : path) + " " + build + " (in " +
-           ShownFolder(FolderOfFile(path)) + ")" + AnotherBuildAdvice({path, BuildFile(check)});
+           ShownFolder(FolderOfFile(path)) + ")" +
+           (changed ? kUpdateRunningAdvice : AnotherBuildAdvice({path, BuildFile(check)}));
 }
 
 } // namespace

@@ -280,6 +280,18 @@ void* OpenChecked(const char* given) {
     }
     if (held.size() == load.size())
         handle = LoadFile(path, fds.back());
+    // What the loader refused was written in place since its check (cp over
+    // it truncates the open file, then writes it): an update's, not the
+    // file as it stands.
+    if (const size_t failed = held.size(); !handle) {
+        struct stat open;
+        const FileStamp* stamp = CheckedStamp(checked, files[failed]);
+        if (stamp && (fstat(fds[failed], &open) != 0 || StampOf(open) != *stamp)) {
+            errno = ESTALE;
+            tLoadWords = ChangedWords(files[failed]);
+            tLoadRefused = true;
+        }
+    }
     for (const int fd : fds)
         close(fd);
     // The module holds what it needs now; without it they go again.
@@ -327,6 +339,11 @@ extern "C" size_t zkt_removed_folder_advice(const char* folder, char* out, size_
 extern "C" size_t zkt_written_folder_advice(const char* folder, char* out, size_t size) {
     return CopyWords(folder && *folder && FoldersWrittenLately(folder) ? kUpdateRunningAdvice : "",
                      out, size);
+}
+
+extern "C" size_t zkt_closed_folder_advice(const char* path, char* out, size_t size) {
+    return CopyWords(path && *path && ReachBeingWritten(path) ? kUpdateRunningAdvice : "", out,
+                     size);
 }
 
 extern "C" size_t zkt_moved_link_advice(const char* folder, char* out, size_t size) {

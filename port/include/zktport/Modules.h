@@ -156,6 +156,14 @@ size_t zkt_removed_folder_advice(const char* folder, char* out, size_t size);
 // Answers and copies as zkt_module_file_problem does.
 size_t zkt_written_folder_advice(const char* folder, char* out, size_t size);
 
+// What the words of a file or folder this user may not reach or read end
+// with: that an update may be running where it, or the nearest folder on
+// its way that this user may look at, was made or written within the last
+// 5 seconds, or changes within a moment (tar x makes each folder 0700 until
+// it has filled it); empty else, as for a folder an admin closed. Answers
+// and copies as zkt_module_file_problem does.
+size_t zkt_closed_folder_advice(const char* path, char* out, size_t size);
+
 // Loads the module file (RTLD_NOW | RTLD_LOCAL) unless
 // zkt_module_file_problem refuses it, and answers the loader's handle, for
 // dlsym and dlclose; null when it fails, zkt_module_load_problem then says
