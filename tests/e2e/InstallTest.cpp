@@ -2771,6 +2771,182 @@ TEST(Install, AFolderOnTheWayClosedToTheFarmUserIsToldHoweverTheStartIsGiven) {
         }
 }
 
+// cp over a module truncates the file the render holds open for the
+// loader, then writes it again. Met cut short there, the loader refuses it:
+// an update's, exit 1, no frame, for a twin, its engine, a plug-in and its
+// engine alike, never the 16-bit code's frames with their warning. Written
+// whole again before the load, the frame is the build's.
+TEST(Install, AModuleWrittenInPlaceOnceOpenedIsAnUpdatesWhereTheLoaderRefusesIt) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    const std::string in = InputImage(scratch);
+    const std::string reference = scratch / "reference.png";
+    const std::vector<std::string> render = {"render", "ZKT Tritone", "--bpc", "8", "-i", in, "-o"};
+    std::vector<std::string> words = render;
+    words.push_back(reference);
+    ASSERT_EQ(0, RunInstalled(scratch, prefix + "/bin/zkt-host", words).code);
+    const struct {
+        const char* file; // in lib/zkt
+        bool atAFrame;    // loaded by the gasket at the first frame
+    } cases[] = {
+        {"Lib/ZKT3BitDepthSupport/ZKT Tritone.ab8", true},
+        {"libzkt3engine8.so", true},
+        {"ZKT Tritone.aex", false},
+        {"libzkt3engine16.so", false},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+        for (const bool writtenAgain : {false, true}) {
+            SCOPED_TRACE(std::string(c.file) + (writtenAgain ? ", written again" : ", cut short"));
+            const std::string copy = NextCopy(scratch, prefix, n);
+            const std::string file = copy + "/lib/zkt/" + c.file;
+            const std::string folder = file.substr(0, file.rfind('/'));
+            const std::string name = file.substr(file.rfind('/') + 1);
+            const std::string whole = ScratchFolder::Read(file);
+            // A file of its own, not the install's linked.
+            ASSERT_EQ(0, unlink(file.c_str()));
+            std::ofstream(file, std::ios::binary)
+                .write(whole.data(), std::streamsize(whole.size()));
+            fs::permissions(file, fs::perms(0755));
+            SettleFiles(copy);
+            const std::string frame = scratch / ("frame" + std::to_string(n) + ".png");
+            words = render;
+            words.push_back(frame);
+            HostProcessEnd end;
+            ASSERT_TRUE(RunHeldAt(
+                scratch, copy + "/bin/zkt-host", words, name, "ZKT_TEST_HOLD_OPENED",
+                [&] {
+                    // In place: the same file, as cp writes it.
+                    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+                    if (writtenAgain)
+                        out.write(whole.data(), std::streamsize(whole.size()));
+                },
+                end))
+                << end.err;
+            ASSERT_EQ(0, end.signal) << end.err;
+            if (writtenAgain) {
+                EXPECT_EQ(0, end.code) << end.err;
+                EXPECT_EQ("", end.err);
+                EXPECT_EQ(ScratchFolder::Read(reference), ScratchFolder::Read(frame));
+                continue;
+            }
+            ExpectRefused(end,
+                          "zkt-host: " + std::string(c.atAFrame ? "frame 0: " : "") + name +
+                              " changed as it was being loaded (in " + folder + ")" + kRunning,
+                          frame);
+        }
+}
+
+// tar x makes each folder 0700 until it has filled it: a reinstall's rm
+// -rf and tar x of the plug-in folder, or of the versioned folder above bin/
+// and lib/, under a farm user's command that has started (its program
+// opened). The plug-in listing meets the folder made a moment ago: an
+// update's, exit 1 under every command, not exit 2 "no effect"; settled,
+// the owner's and mode's words alone.
+TEST(Install, AFolderMade0700UnderAStartedCommandIsAnUpdates) {
+    ScratchFolder scratch;
+    if (const std::string why = NoOtherUser(scratch); !why.empty())
+        GTEST_SKIP() << why;
+    const std::string prefix = scratch / "inst";
+    const std::string in = InstallForTheFarmUser(scratch, prefix);
+    const std::string frame = scratch / "frames/frame.png";
+    const struct {
+        const char* name;
+        bool versioned; // the copy is P/3.0, run through P/current
+        std::vector<std::string> command;
+        std::string words;   // {F}: the copy
+        int settledCode = 2; // where the folder was made an hour ago
+    } cases[] = {
+        {"the plug-in folder, a render",
+         false,
+         {"render", "ZKT Twirl", "-i", in, "-o", frame},
+         "zkt-host: no effect ZKT Twirl in {F}/lib/zkt: the folder cannot be read by this user "
+         "(nobody): it belongs to root and its mode is 0700"},
+        {"the plug-in folder, list",
+         false,
+         {"list"},
+         "zkt-host: the plug-in folder {F}/lib/zkt cannot be read by this user (nobody): it "
+         "belongs "
+         "to root and its mode is 0700",
+         1},
+        {"the versioned folder, a render",
+         true,
+         {"render", "ZKT Twirl", "-i", in, "-o", frame},
+         "zkt-host: the plug-in folder {F}/lib/zkt cannot be reached by this user (nobody): the "
+         "folder {F} belongs to root and its mode is 0700"},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+        for (const bool settled : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (settled ? ", settled" : ", a moment ago"));
+            const std::string root = scratch / ("farm" + std::to_string(n++));
+            const std::string copy = c.versioned ? root + "/3.0" : root;
+            fs::create_directories(root);
+            CopyInstall(prefix, copy);
+            const std::string run =
+                c.versioned ? root + "/current/bin/zkt-host" : copy + "/bin/zkt-host";
+            if (c.versioned)
+                fs::create_directory_symlink("3.0", root + "/current");
+            SettleFiles(root);
+            const std::string closed = c.versioned ? copy : copy + "/lib/zkt";
+            HeldWrite opened("zkt-host.bin", scratch / "opened", "ZKT_TEST_HOLD_OPENED");
+            fs::permissions(scratch / "opened", fs::perms(0666));
+            std::vector<std::string> args = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                             run};
+            args.insert(args.end(), c.command.begin(), c.command.end());
+            const pid_t child = StartHostProcess("/usr/bin/setpriv", args,
+                                                 {opened.Env(), "ZKT_HOME=" + (scratch / "home")},
+                                                 scratch / "out.txt", scratch / "err.txt");
+            ASSERT_TRUE(opened.WaitHeld(child)) << ScratchFolder::Read(scratch / "err.txt");
+            fs::remove_all(closed);
+            fs::create_directory(closed);
+            fs::permissions(closed, fs::perms(0700));
+            if (settled)
+                SettleFiles(root);
+            opened.Release();
+            const HostProcessEnd end = FinishHostProcess(child, scratch / "err.txt");
+            const std::string words = InFolder(c.words, copy);
+            if (settled) {
+                EXPECT_EQ(0, end.signal) << end.err;
+                EXPECT_EQ(c.settledCode, end.code) << end.err;
+                EXPECT_EQ(words + "\n", end.err);
+                EXPECT_FALSE(fs::exists(frame));
+            } else {
+                ExpectRefused(end, words + kRunning, frame);
+            }
+            fs::permissions(closed, fs::perms(0755));
+        }
+}
+
+// tar x takes a file's name from it and makes it anew: the check's first
+// look finds it missing, and what it reads next is the new file, still
+// empty. Dated by the look that found it so, it is being written, an
+// update's, exit 1; never "is empty" in a settled install's words.
+TEST(Install, AFileThatCameBetweenTheChecksLooksIsBeingWritten) {
+    ScratchFolder scratch;
+    const std::string prefix = scratch / "inst";
+    Install(scratch, prefix);
+    int n = 0;
+    for (const char* name : {"libzkt3engine8.so", "libzktaudit.so"}) {
+        SCOPED_TRACE(name);
+        const std::string copy = NextCopy(scratch, prefix, n);
+        const std::string file = copy + "/lib/zkt/" + name;
+        ASSERT_EQ(0, unlink(file.c_str()));
+        SettleFiles(copy);
+        HostProcessEnd end;
+        ASSERT_TRUE(RunHeldAt(
+            scratch, copy + "/bin/zkt-host", {"--version"}, name, "ZKT_TEST_HOLD_LOOKED",
+            [&] { std::ofstream(file, std::ios::binary).close(); }, end))
+            << end.err;
+        EXPECT_EQ(0, end.signal) << end.err;
+        EXPECT_EQ(1, end.code) << end.err;
+        EXPECT_EQ("zkt-host: " + std::string(name) + " is being written (in " + copy + "/lib/zkt)" +
+                      kRunning + "\n",
+                  end.err);
+    }
+}
+
 // A plug-in folder that holds no plug-in and was written a moment ago (a
 // reinstall's tar x has made it again and not yet filled it, or its rm
 // -rf emptied it): an update's, exit 1 under every command, not a usage
