@@ -702,6 +702,13 @@ std::string MissingFileWords(const std::string& path, const std::string& missing
 std::string MissingTwinWords(const std::string& twin, const std::string& base) {
     if (ThereWithinAMoment(twin))
         return BeingWrittenWords(twin);
+    // There, behind a folder this user may not enter: an update's only where
+    // that folder was just made so (tar x makes it 0700 until it has filled
+    // it), not where an admin closed it; never missing.
+    if (struct stat st; stat(twin.c_str(), &st) != 0 && errno == EACCES)
+        return ReachBeingWritten(twin) ? twin.substr(twin.rfind('/') + 1) + " " +
+                                             NoAccessWords(twin) + kUpdateRunningAdvice
+                                       : std::string();
     if (base.empty() || (!WrittenLately(twin) && !FoldersWrittenLately(base)))
         return std::string();
     return twin.substr(twin.rfind('/') + 1) + " is missing from " +

@@ -2839,10 +2839,10 @@ TEST(Install, AModuleWrittenInPlaceOnceOpenedIsAnUpdatesWhereTheLoaderRefusesIt)
 }
 
 // tar x makes each folder 0700 until it has filled it: a reinstall's rm
-// -rf and tar x of the plug-in folder, or of the versioned folder above bin/
-// and lib/, under a farm user's command that has started (its program
-// opened). The plug-in listing meets the folder made a moment ago: an
-// update's, exit 1 under every command, not exit 2 "no effect"; settled,
+// -rf and tar x of the plug-in folder, of the versioned folder above bin/
+// and lib/, or of the twins' folder, under a farm user's command that has
+// started (its program opened). Met a moment ago, the folder is an
+// update's, exit 1, not exit 2 "no effect" nor a twin missing; settled,
 // the owner's and mode's words alone.
 TEST(Install, AFolderMade0700UnderAStartedCommandIsAnUpdates) {
     ScratchFolder scratch;
@@ -2851,19 +2851,24 @@ TEST(Install, AFolderMade0700UnderAStartedCommandIsAnUpdates) {
     const std::string prefix = scratch / "inst";
     const std::string in = InstallForTheFarmUser(scratch, prefix);
     const std::string frame = scratch / "frames/frame.png";
+    const std::string twins = "/lib/zkt/Lib/ZKT3BitDepthSupport";
     const struct {
         const char* name;
-        bool versioned; // the copy is P/3.0, run through P/current
+        const char* closed; // below the copy
+        bool versioned;     // the copy is P/3.0, run through P/current
         std::vector<std::string> command;
-        std::string words;   // {F}: the copy
-        int settledCode = 2; // where the folder was made an hour ago
+        std::string words;        // {F}: the copy
+        int settledCode = 2;      // where the folder was made an hour ago
+        std::string settled = ""; // the words then, where not words
     } cases[] = {
         {"the plug-in folder, a render",
+         "/lib/zkt",
          false,
          {"render", "ZKT Twirl", "-i", in, "-o", frame},
          "zkt-host: no effect ZKT Twirl in {F}/lib/zkt: the folder cannot be read by this user "
          "(nobody): it belongs to root and its mode is 0700"},
         {"the plug-in folder, list",
+         "/lib/zkt",
          false,
          {"list"},
          "zkt-host: the plug-in folder {F}/lib/zkt cannot be read by this user (nobody): it "
@@ -2871,10 +2876,28 @@ TEST(Install, AFolderMade0700UnderAStartedCommandIsAnUpdates) {
          "to root and its mode is 0700",
          1},
         {"the versioned folder, a render",
+         "",
          true,
          {"render", "ZKT Twirl", "-i", in, "-o", frame},
          "zkt-host: the plug-in folder {F}/lib/zkt cannot be reached by this user (nobody): the "
          "folder {F} belongs to root and its mode is 0700"},
+        // Closed settled, as an admin closes it, the twin is out of reach:
+        // the 16-bit code's frame with the warning and why, never missing.
+        {"the twins' folder, a render",
+         twins.c_str(),
+         false,
+         {"render", "ZKT Tritone", "--bpc", "8", "-i", in, "-o", frame},
+         "zkt-host: frame 0: ZKT Tritone.ab8 cannot be reached by this user (nobody): the folder "
+         "{F}" +
+             twins + " belongs to root and its mode is 0700",
+         0,
+         "zkt-host: frame 0: warning: 8-bit optimization library is missing or incompatible: "
+         "\"{F}" +
+             twins +
+             "/ZKT Tritone.ab8\" (The plug-in will operate without the optimized code)\n"
+             "zkt-host: frame 0: warning: ZKT Tritone.ab8 cannot be reached by this user "
+             "(nobody): the folder {F}" +
+             twins + " belongs to root and its mode is 0700"},
     };
     int n = 0;
     for (const auto& c : cases)
@@ -2889,7 +2912,7 @@ TEST(Install, AFolderMade0700UnderAStartedCommandIsAnUpdates) {
             if (c.versioned)
                 fs::create_directory_symlink("3.0", root + "/current");
             SettleFiles(root);
-            const std::string closed = c.versioned ? copy : copy + "/lib/zkt";
+            const std::string closed = copy + c.closed;
             HeldWrite opened("zkt-host.bin", scratch / "opened", "ZKT_TEST_HOLD_OPENED");
             fs::permissions(scratch / "opened", fs::perms(0666));
             std::vector<std::string> args = {"--reuid=65534", "--regid=65534", "--clear-groups",
@@ -2910,8 +2933,9 @@ TEST(Install, AFolderMade0700UnderAStartedCommandIsAnUpdates) {
             if (settled) {
                 EXPECT_EQ(0, end.signal) << end.err;
                 EXPECT_EQ(c.settledCode, end.code) << end.err;
-                EXPECT_EQ(words + "\n", end.err);
-                EXPECT_FALSE(fs::exists(frame));
+                EXPECT_EQ((c.settled.empty() ? words : InFolder(c.settled, copy)) + "\n", end.err);
+                EXPECT_EQ(c.settledCode == 0, fs::exists(frame));
+                fs::remove(frame);
             } else {
                 ExpectRefused(end, words + kRunning, frame);
             }
