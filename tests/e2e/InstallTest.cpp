@@ -274,6 +274,24 @@ TEST(Install, AWholeInstallRendersAsTheBuildFromThePluginFolderBesideIt) {
     }
 }
 
+namespace {
+
+// The words of a render of ZKT Tritone at 8 bits through its twin, its
+// frame's path to follow, from the build installed at prefix, whose own
+// frame is written to reference.
+std::vector<std::string> TritoneAt8Bits(const ScratchFolder& scratch, const std::string& prefix,
+                                        const std::string& reference) {
+    Install(scratch, prefix);
+    const std::vector<std::string> render = {"render", "ZKT Tritone",       "--bpc", "8",
+                                             "-i",     InputImage(scratch), "-o"};
+    std::vector<std::string> words = render;
+    words.push_back(reference);
+    EXPECT_EQ(0, RunInstalled(scratch, prefix + "/bin/zkt-host", words).code);
+    return render;
+}
+
+} // namespace
+
 // An update in place (cmake --install, install, tar x) takes each file's
 // name from it and writes a new file under the name. A file that a command
 // loads, replaced so once the check has read it and before it is opened
@@ -289,13 +307,10 @@ TEST(Install, AWholeInstallRendersAsTheBuildFromThePluginFolderBesideIt) {
 TEST(Install, AFileReplacedUnderItsNameAfterTheCheckIsRefusedOrLoadedAsChecked) {
     ScratchFolder scratch;
     const std::string prefix = scratch / "inst";
-    Install(scratch, prefix);
-    const std::string in = InputImage(scratch);
     const std::string reference = scratch / "reference.png";
-    const std::vector<std::string> render = {"render", "ZKT Tritone", "--bpc", "8", "-i", in, "-o"};
-    std::vector<std::string> words = render;
-    words.push_back(reference);
-    ASSERT_EQ(0, RunInstalled(scratch, prefix + "/bin/zkt-host", words).code);
+    std::vector<std::string> render;
+    ASSERT_NO_FATAL_FAILURE(render = TritoneAt8Bits(scratch, prefix, reference));
+    std::vector<std::string> words;
     const std::string twin = "Lib/ZKT3BitDepthSupport/ZKT Tritone.ab8";
     struct Case {
         std::string file;        // in lib/zkt
@@ -2779,13 +2794,10 @@ TEST(Install, AFolderOnTheWayClosedToTheFarmUserIsToldHoweverTheStartIsGiven) {
 TEST(Install, AModuleWrittenInPlaceOnceOpenedIsAnUpdatesWhereTheLoaderRefusesIt) {
     ScratchFolder scratch;
     const std::string prefix = scratch / "inst";
-    Install(scratch, prefix);
-    const std::string in = InputImage(scratch);
     const std::string reference = scratch / "reference.png";
-    const std::vector<std::string> render = {"render", "ZKT Tritone", "--bpc", "8", "-i", in, "-o"};
-    std::vector<std::string> words = render;
-    words.push_back(reference);
-    ASSERT_EQ(0, RunInstalled(scratch, prefix + "/bin/zkt-host", words).code);
+    std::vector<std::string> render;
+    ASSERT_NO_FATAL_FAILURE(render = TritoneAt8Bits(scratch, prefix, reference));
+    std::vector<std::string> words;
     const struct {
         const char* file; // in lib/zkt
         bool atAFrame;    // loaded by the gasket at the first frame
