@@ -146,8 +146,8 @@ bool BeingWritten(const std::string& path, const FileStamp& stamp, Writes writes
 bool ReachBeingWritten(const std::string& path) {
     // The folder it may not enter may lie above its own (tar x of a whole
     // install makes P/lib 0700 before it makes P/lib/zkt in it): the
-    // nearest this user may look at is the one being filled.
-    // By its whole path: the working folder may be the one closed.
+    // nearest this user may look at is the one being filled. By its whole
+    // path: the working folder may be the one closed.
     const std::string whole = WholePath(path);
     const std::string folder = NearestFolderThere(FolderOfFile(whole));
     timespec now;
