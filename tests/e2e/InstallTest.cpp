@@ -1838,6 +1838,9 @@ std::string NoOtherUser(const ScratchFolder& scratch) {
     return std::string();
 }
 
+// setpriv's arguments that run a command as the user nobody.
+const std::vector<std::string> kAsNobody = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+
 // host ARGS as the user nobody, its settings and frames in folders it may
 // write.
 HostProcessEnd RunAsNobody(const ScratchFolder& scratch, const std::string& host,
@@ -1846,7 +1849,8 @@ HostProcessEnd RunAsNobody(const ScratchFolder& scratch, const std::string& host
         fs::create_directories(scratch / folder);
         fs::permissions(scratch / folder, fs::perms::all);
     }
-    args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", host});
+    args.insert(args.begin(), host);
+    args.insert(args.begin(), kAsNobody.begin(), kAsNobody.end());
     return RunInstalled(scratch, "/usr/bin/setpriv", args);
 }
 
@@ -2763,14 +2767,10 @@ TEST(Install, AFolderOnTheWayClosedToTheFarmUserIsToldHoweverTheStartIsGiven) {
                      {std::vector<std::string>{"--version"},
                       std::vector<std::string>{"render", "ZKT Twirl", "-i", in, "-o", frame}}) {
                     // The working folder entered as root, as a farm's job does.
-                    std::vector<std::string> args = {"-C",
-                                                     start.from,
-                                                     "PWD=" + start.from,
-                                                     "/usr/bin/setpriv",
-                                                     "--reuid=65534",
-                                                     "--regid=65534",
-                                                     "--clear-groups",
-                                                     start.start};
+                    std::vector<std::string> args = {"-C", start.from, "PWD=" + start.from,
+                                                     "/usr/bin/setpriv"};
+                    args.insert(args.end(), kAsNobody.begin(), kAsNobody.end());
+                    args.push_back(start.start);
                     args.insert(args.end(), command.begin(), command.end());
                     const HostProcessEnd end = RunInstalled(scratch, "/usr/bin/env", args);
                     if (level.closes) {
@@ -2927,8 +2927,8 @@ TEST(Install, AFolderMade0700UnderAStartedCommandIsAnUpdates) {
             const std::string closed = copy + c.closed;
             HeldWrite opened("zkt-host.bin", scratch / "opened", "ZKT_TEST_HOLD_OPENED");
             fs::permissions(scratch / "opened", fs::perms(0666));
-            std::vector<std::string> args = {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                             run};
+            std::vector<std::string> args = kAsNobody;
+            args.push_back(run);
             args.insert(args.end(), c.command.begin(), c.command.end());
             const pid_t child = StartHostProcess("/usr/bin/setpriv", args,
                                                  {opened.Env(), "ZKT_HOME=" + (scratch / "home")},
